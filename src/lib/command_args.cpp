@@ -1,0 +1,145 @@
+#include "lib/command_args.h"
+
+#include <algorithm>
+
+namespace nimbrel {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kU32ReserveCap = 262'144;
+constexpr size_t kSpriteCopyReserveCap = 131'072;
+
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case json::value_t::string: return "string " + v.dump();
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// `expected_integer`: an integer of the wrong range is a wrong value, not a wrong kind.
+std::string invalid(const json& v, std::string_view expected, bool expected_integer = false) {
+  const bool wrong_kind = !expected_integer || !(v.is_number_integer() || v.is_number_unsigned());
+  return std::string(wrong_kind ? "invalid type: " : "invalid value: ") + describe(v) + ", expected " + std::string(expected);
+}
+
+// A u32 as the page may send it: only whole numbers from 0 to 4294967295.
+std::optional<uint32_t> as_u32(const json& v) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<uint64_t>();
+    if (n <= UINT32_MAX) return static_cast<uint32_t>(n);
+  }
+  return std::nullopt;
+}
+
+uint32_t element_u32(const json& v) {
+  if (auto n = as_u32(v)) return *n;
+  throw std::invalid_argument(invalid(v, "u32", true));
+}
+
+}  // namespace
+
+RequestArgs parse_request_args(std::string_view json_text) {
+  RequestArgs out;
+  // One set of seen keys per open object; depth 1 is the arguments object itself.
+  std::vector<std::set<std::string>> seen;
+  std::string top_key;
+  json::parser_callback_t track = [&](int depth, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: seen.emplace_back(); break;
+      case json::parse_event_t::object_end: seen.pop_back(); break;
+      case json::parse_event_t::key: {
+        const auto key = parsed.get<std::string>();
+        if (depth == 1) top_key = key;
+        if (!seen.empty() && !seen.back().insert(key).second && depth > 1) out.duplicated_keys_under.insert(top_key);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  };
+  json parsed = json::parse(json_text, track, false);
+  out.object = parsed.is_discarded() ? json() : std::move(parsed);
+  return out;
+}
+
+const json& ArgReader::required(const char* key) const {
+  if (!args_.object)
+    throw InvalidArgument(key, "command " + std::string(command_) + " expected a value for key " + key +
+                                   " but the IPC call used a bytes payload");
+  if (!args_.object->is_object() || !args_.object->contains(key))
+    throw InvalidArgument(key, "command " + std::string(command_) + " missing required key " + key);
+  return args_.object->at(key);
+}
+
+std::string ArgReader::text(const char* key) const {
+  const json& v = required(key);
+  if (!v.is_string()) throw InvalidArgument(key, invalid(v, "a string"));
+  return v.get<std::string>();
+}
+
+uint32_t ArgReader::u32(const char* key) const {
+  const json& v = required(key);
+  if (auto n = as_u32(v)) return *n;
+  throw InvalidArgument(key, invalid(v, "u32", true));
+}
+
+std::optional<std::string> ArgReader::optional_text(const char* key) const {
+  if (!args_.object)
+    throw InvalidArgument(key, "command " + std::string(command_) + " expected a value for key " + key +
+                                   " but the IPC call used a bytes payload");
+  if (!args_.object->is_object() || !args_.object->contains(key)) return std::nullopt;
+  const json& v = args_.object->at(key);
+  if (v.is_null()) return std::nullopt;
+  if (!v.is_string()) throw InvalidArgument(key, invalid(v, "a string"));
+  return v.get<std::string>();
+}
+
+std::vector<uint32_t> ArgReader::u32_list(const char* key) const {
+  const json& v = required(key);
+  if (!v.is_array()) throw InvalidArgument(key, invalid(v, "a sequence"));
+  std::vector<uint32_t> out;
+  out.reserve(std::min(v.size(), kU32ReserveCap));
+  try {
+    for (const json& e : v) out.push_back(element_u32(e));
+  } catch (const std::invalid_argument& e) {
+    throw InvalidArgument(key, e.what());
+  }
+  return out;
+}
+
+std::vector<SpriteCopy> ArgReader::sprite_copy_list(const char* key) const {
+  const json& v = required(key);
+  if (!v.is_array()) throw InvalidArgument(key, invalid(v, "a sequence"));
+  if (args_.duplicated_keys_under.count(key)) throw InvalidArgument(key, "duplicate field in a sprite copy");
+  std::vector<SpriteCopy> out;
+  out.reserve(std::min(v.size(), kSpriteCopyReserveCap));
+  try {
+    for (const json& e : v) {
+      if (e.is_object()) {
+        for (const char* field : {"src", "dest"})
+          if (!e.contains(field)) throw std::invalid_argument(std::string("missing field `") + field + "`");
+        out.push_back({element_u32(e.at("src")), element_u32(e.at("dest"))});
+      } else if (e.is_array()) {
+        if (e.size() != 2)
+          throw std::invalid_argument("invalid length " + std::to_string(e.size()) + ", expected a pair [src, dest]");
+        out.push_back({element_u32(e[0]), element_u32(e[1])});
+      } else {
+        throw std::invalid_argument(invalid(e, "struct SpriteCopy"));
+      }
+    }
+  } catch (const std::invalid_argument& e) {
+    throw InvalidArgument(key, e.what());
+  }
+  return out;
+}
+
+}  // namespace nimbrel

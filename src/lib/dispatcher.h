@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "lib/command_args.h"
+#include "lib/command_reply.h"
+
+namespace nimbrel {
+
+// One request of the page naming a program command, as the shell hands it over.
+struct Invocation {
+  std::string_view name;
+  std::string_view args_json;  // the arguments object as JSON text
+  bool bytes_payload = false;  // the page sent raw bytes instead of an object
+};
+
+using Responder = std::function<void(const CommandReply&)>;
+
+// A command: its name and the adapter that reads its arguments and runs its body.
+struct CommandSpec {
+  std::string_view name;
+  CommandReply (*run)(const ArgReader& args);
+};
+
+// The program's commands, listed once (command_table.cpp).
+std::span<const CommandSpec> command_table();
+
+// Runs the command named by the invocation and answers through `respond` exactly once.
+// Returns false, without answering, when the name matches no command.
+bool dispatch_command(const Invocation& invocation, const Responder& respond);
+bool dispatch_with(std::span<const CommandSpec> table, const Invocation& invocation, const Responder& respond);
+
+}  // namespace nimbrel

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "lib/dispatcher.h"
+
+namespace nimbrel {
+namespace {
+
+// Commands shaped like the program's own, whose bodies echo what they read.
+const CommandSpec kShapes[] = {
+    {"add_sprite_placeholder", [](const ArgReader& a) { return CommandReply::json(std::to_string(a.u32("id"))); }},
+    {"save_project",
+     [](const ArgReader& a) {
+       auto path = a.text("path");
+       auto json = a.text("projectJson");
+       return CommandReply::text(path + "|" + json);
+     }},
+    {"init_sprite_workspace",
+     [](const ArgReader& a) {
+       auto path = a.optional_text("nmbrPath");
+       auto base = a.u32("baseCount");
+       return CommandReply::text((path ? *path : "<none>") + "|" + std::to_string(base));
+     }},
+    {"delete_sprites",
+     [](const ArgReader& a) {
+       std::string out;
+       for (auto id : a.u32_list("ids")) out += std::to_string(id) + ",";
+       return CommandReply::text(out);
+     }},
+    {"import_sprites_from_nmbr",
+     [](const ArgReader& a) {
+       auto src = a.text("srcNmbrPath");
+       std::string out = src + ":";
+       for (auto m : a.sprite_copy_list("mappings")) out += std::to_string(m.src) + ">" + std::to_string(m.dest) + ",";
+       return CommandReply::text(out);
+     }},
+};
+
+struct Answer {
+  bool known = false;
+  int answers = 0;
+  CommandReply reply;
+};
+
+Answer call(std::string_view name, std::string_view args, bool bytes = false) {
+  Answer a;
+  a.known = dispatch_with(kShapes, {name, args, bytes}, [&](const CommandReply& r) {
+    ++a.answers;
+    a.reply = r;
+  });
+  return a;
+}
+
+struct Case {
+  const char* name;
+  const char* args;
+  bool ok;
+  const char* expected;  // the reply JSON when ok, else the error text (prefix when ends with '*')
+};
+
+const Case kCases[] = {
+    {"add_sprite_placeholder", R"({"id": 4294967295})", true, "4294967295"},
+    {"add_sprite_placeholder", R"({"id": 0})", true, "0"},
+    {"add_sprite_placeholder", R"({"id": -1})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid value: integer `-1`, expected u32"},
+    {"add_sprite_placeholder", R"({"id": 1.5})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: floating point `1.5`, expected u32"},
+    {"add_sprite_placeholder", R"({"id": "3"})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: string \"3\", expected u32"},
+    {"add_sprite_placeholder", R"({"id": 4294967296})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid value: integer `4294967296`, expected u32"},
+    {"add_sprite_placeholder", R"({"id": null})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: null, expected u32"},
+    {"add_sprite_placeholder", R"([1])", false, "invalid args `id` for command `add_sprite_placeholder`: command add_sprite_placeholder missing required key id"},
+    {"save_project", R"({"projectJson": "{}"})", false, "invalid args `path` for command `save_project`: command save_project missing required key path"},
+    {"save_project", R"({"path": "/a.nmbr"})", false, "invalid args `projectJson` for command `save_project`: command save_project missing required key projectJson"},
+    {"save_project", R"({"path": "/a.nmbr", "projectJson": "{}"})", true, R"("/a.nmbr|{}")"},
+    {"init_sprite_workspace", R"({"baseCount": 0})", true, R"("<none>|0")"},
+    {"init_sprite_workspace", R"({"nmbrPath": null, "baseCount": 0})", true, R"("<none>|0")"},
+    {"init_sprite_workspace", R"({"nmbrPath": "/p.nmbr", "baseCount": 3})", true, R"("/p.nmbr|3")"},
+    {"init_sprite_workspace", R"({"nmbrPath": 5, "baseCount": 0})", false, "invalid args `nmbrPath` for command `init_sprite_workspace`: invalid type: integer `5`, expected a string"},
+    {"delete_sprites", R"({"ids": []})", true, R"("")"},
+    {"delete_sprites", R"({"ids": [3, 1, 3]})", true, R"("3,1,3,")"},
+    {"delete_sprites", R"({"ids": [1, "2"]})", false, "invalid args `ids` for command `delete_sprites`: invalid type: string \"2\", expected u32"},
+    {"delete_sprites", R"({"ids": 7})", false, "invalid args `ids` for command `delete_sprites`: invalid type: integer `7`, expected a sequence"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [{"src": 1, "dest": 2}, [3, 4]]})", true, R"("s:1>2,3>4,")"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [{"src": 1, "dest": 2, "note": "x"}]})", true, R"("s:1>2,")"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [[1]]})", false, "invalid args `mappings` for command `import_sprites_from_nmbr`: invalid length 1*"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [[1, 2, 3]]})", false, "invalid args `mappings` for command `import_sprites_from_nmbr`: invalid length 3*"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [{"src": 1}]})", false, "invalid args `mappings` for command `import_sprites_from_nmbr`: missing field `dest`"},
+    {"import_sprites_from_nmbr", R"({"srcNmbrPath": "s", "mappings": [{"src": 1, "dest": 2, "src": 9}]})", false, "invalid args `mappings` for command `import_sprites_from_nmbr`: duplicate field*"},
+};
+
+TEST(Dispatcher, ReadsArgumentsByKindAndAnswersOnce) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.args);
+    const Answer a = call(c.name, c.args);
+    EXPECT_TRUE(a.known);
+    EXPECT_EQ(a.answers, 1);
+    EXPECT_EQ(a.reply.ok, c.ok);
+    std::string expected = c.expected;
+    if (!expected.empty() && expected.back() == '*') {
+      expected.pop_back();
+      EXPECT_EQ(a.reply.value.substr(0, expected.size()), expected);
+    } else {
+      EXPECT_EQ(a.reply.value, expected);
+    }
+  }
+}
+
+TEST(Dispatcher, NamesMatchExactlyOrNotAtAll) {
+  for (const char* name : {"Save_project", "save_project ", "", "save", "save_project\n"}) {
+    const Answer a = call(name, R"({"path": "p", "projectJson": "{}"})");
+    EXPECT_FALSE(a.known) << name;
+    EXPECT_EQ(a.answers, 0) << name;
+  }
+}
+
+TEST(Dispatcher, BytesPayloadNamesTheFirstKey) {
+  const Answer a = call("save_project", "", true);
+  EXPECT_EQ(a.reply.value,
+            "invalid args `path` for command `save_project`: command save_project expected a value for key path "
+            "but the IPC call used a bytes payload");
+}
+
+}  // namespace
+}  // namespace nimbrel
