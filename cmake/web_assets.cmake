@@ -7,7 +7,8 @@ list(FILTER NIMBREL_WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|build|\\.svelt
 list(FILTER NIMBREL_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
 set(NIMBREL_WEB_STAMP ${CMAKE_BINARY_DIR}/web-build.stamp)
 add_custom_command(OUTPUT ${NIMBREL_WEB_STAMP}
-  COMMAND ${NPM_EXECUTABLE} run --silent build
+  # Several builds may share this source tree; one front-end build at a time.
+  COMMAND flock /tmp/nimbrel-web-build.lock ${NPM_EXECUTABLE} run --silent build
   COMMAND ${CMAKE_COMMAND} -E touch ${NIMBREL_WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${NIMBREL_WEB_SOURCES} ${CMAKE_SOURCE_DIR}/web/package-lock.json
