@@ -1,0 +1,89 @@
+// Egg trees: which monsters an egg can grow into. The one rule of tree membership, used by every
+// evolution screen, the Overview's author credits and the egg import.
+
+/** What the tree readers need of a monster. */
+export interface TreeMonster {
+  id: number;
+  evoLinks: readonly { targetId: number; authors?: readonly string[] | null }[];
+  defaultEvolutionId: number | null;
+  authors?: readonly string[] | null;
+}
+
+/** What the tree readers need of an egg. */
+export interface TreeEgg {
+  id: number;
+  hatchMonsterId: number | null;
+  authors?: readonly string[] | null;
+}
+
+/** What the author readers need of a document. */
+export interface AuthoredDocument {
+  meta: { authorNames?: Readonly<Record<string, string>> | null };
+  monster: readonly TreeMonster[];
+}
+
+export const UNNAMED_AUTHOR = 'Unnamed Author';
+
+function monstersById<M extends TreeMonster>(monsters: readonly M[]): Map<number, M> {
+  const byId = new Map<number, M>();
+  for (const monster of monsters) if (!byId.has(monster.id)) byId.set(monster.id, monster);
+  return byId;
+}
+
+/**
+ * The monsters reachable from start by links and default evolutions, breadth-first, each once.
+ * Cycles and self links end the walk; targets that no monster has are ignored.
+ */
+export function treeMembers(monsters: readonly TreeMonster[], start: number | null): number[] {
+  const byId = monstersById(monsters);
+  if (start === null || !byId.has(start)) return [];
+  const members: number[] = [];
+  const visited = new Set<number>();
+  const queue = [start];
+  for (let next = 0; next < queue.length; next++) {
+    const id = queue[next];
+    if (visited.has(id)) continue;
+    visited.add(id);
+    members.push(id);
+    const monster = byId.get(id)!;
+    const targets = monster.evoLinks.map((link) => link.targetId);
+    if (monster.defaultEvolutionId !== null) targets.push(monster.defaultEvolutionId);
+    for (const target of targets) if (byId.has(target) && !visited.has(target)) queue.push(target);
+  }
+  return members;
+}
+
+export function treeMemberSet(monsters: readonly TreeMonster[], start: number | null): Set<number> {
+  return new Set(treeMembers(monsters, start));
+}
+
+/** Every egg, by ascending id, with the members of its tree. The egg list itself is not reordered. */
+export function eggTrees<E extends TreeEgg>(
+  eggs: readonly E[],
+  monsters: readonly TreeMonster[]
+): { egg: E; members: number[] }[] {
+  return [...eggs]
+    .sort((a, b) => a.id - b.id)
+    .map((egg) => ({ egg, members: treeMembers(monsters, egg.hatchMonsterId) }));
+}
+
+/**
+ * The public ids credited for one egg, first-seen order: the egg's own authors, then for each
+ * monster of its tree (tree order) the monster's authors and those of each of its links.
+ */
+export function eggAuthorIds(document: AuthoredDocument, egg: TreeEgg): string[] {
+  const ids = new Set<string>(egg.authors ?? []);
+  const byId = monstersById(document.monster);
+  for (const id of treeMembers(document.monster, egg.hatchMonsterId)) {
+    const monster = byId.get(id)!;
+    for (const author of monster.authors ?? []) ids.add(author);
+    for (const link of monster.evoLinks) for (const author of link.authors ?? []) ids.add(author);
+  }
+  return [...ids];
+}
+
+/** The display name of each id; "Unnamed Author" where the document has none or an empty one. */
+export function authorNamesFor(document: AuthoredDocument, ids: readonly string[]): string[] {
+  const names = document.meta.authorNames ?? {};
+  return ids.map((id) => (Object.hasOwn(names, id) && names[id] ? names[id] : UNNAMED_AUTHOR));
+}
