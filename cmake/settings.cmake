@@ -7,7 +7,8 @@ foreach(pair
     "AUTHOR_KEY_CONTEXT;authorKeyContext" "FIRMWARE_PUBLIC_KEY_HEX;firmwarePublicKeyHex"
     "FIRMWARE_BLOCK_MAGIC;firmwareBlockMagic" "FIRMWARE_BLOCK_OFFSET;firmwareBlockOffset"
     "FIRMWARE_SIGNATURE_OFFSET;firmwareSignatureOffset" "FIRMWARE_ZERO_RUN_LENGTH;firmwareZeroRunLength"
-    "UPDATE_FEED_URL;updateFeedUrl" "ABOUT_WEBSITE_URL;aboutWebsiteUrl" "ABOUT_CONTACT_EMAIL;aboutContactEmail")
+    "UPDATE_FEED_URL;updateFeedUrl" "ABOUT_WEBSITE_URL;aboutWebsiteUrl" "ABOUT_CONTACT_EMAIL;aboutContactEmail"
+    "ABOUT_SUPPORT_URL;aboutSupportUrl")
   list(GET pair 0 var)
   list(GET pair 1 key)
   string(JSON value GET "${NIMBREL_SETTINGS_JSON}" ${key})

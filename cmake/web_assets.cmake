@@ -11,7 +11,7 @@ add_custom_command(OUTPUT ${NIMBREL_WEB_STAMP}
   COMMAND flock /tmp/nimbrel-web-build.lock ${NPM_EXECUTABLE} run --silent build
   COMMAND ${CMAKE_COMMAND} -E touch ${NIMBREL_WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
-  DEPENDS ${NIMBREL_WEB_SOURCES} ${CMAKE_SOURCE_DIR}/web/package-lock.json
+  DEPENDS ${NIMBREL_WEB_SOURCES} ${CMAKE_SOURCE_DIR}/web/package-lock.json ${CMAKE_SOURCE_DIR}/config/settings.json
   COMMENT "Building the front end"
   VERBATIM)
 
