@@ -1,0 +1,431 @@
+// The editing operations of the project store. Each one that changes anything ends in exactly
+// one `commit`, so each is one undo step; deletes and moves renumber their list and repair every
+// reference to it. A missing record or an index out of range changes nothing and records no step.
+
+import { commitKeys, type CommitKey } from './commit-keys';
+import type { EggImportPlan } from './egg-import-plan';
+import {
+  createBackground,
+  createCondition,
+  createConditionSet,
+  createEgg,
+  createEvoLink,
+  createMonster,
+  createQuestBattle,
+  createQuestStage,
+  newMonsterColor
+} from './factories';
+import { backgroundCap, battleCap, eggCap, questStageCap } from './limits';
+import { resolveConditionMax } from './readers';
+import {
+  moveTarget,
+  moveWithin,
+  renumberBackgrounds,
+  renumberEggs,
+  renumberMonsters,
+  renumberQuestStages
+} from './renumber';
+import type {
+  Background,
+  Condition,
+  ConditionSet,
+  Egg,
+  EvoLink,
+  Monster,
+  MonsterStats,
+  MoveDirection,
+  ProjectDocument,
+  QuestBattle,
+  QuestStage
+} from './schema';
+import { spriteIdKey } from './catalogs';
+import { ProjectStoreCore } from './store-core.svelte';
+
+export type { AuthorSource, ProjectStoreOptions } from './store-core.svelte';
+
+/** What a pasted quest stage brings; the new stage takes the next id. */
+export type PastedQuestStage = Pick<QuestStage, 'backgroundId' | 'timeOfDay' | 'battles'>;
+
+export class ProjectStore extends ProjectStoreCore {
+  // ---- monsters ----
+
+  addMonster(name = 'New Monster'): Monster {
+    const doc = this.doc;
+    const id = doc.monster.length;
+    const monster = createMonster(id, name, newMonsterColor(id, this.random), doc.statCatalog);
+    doc.monster.push(monster);
+    this.stampAuthor(monster.authors);
+    this.commit();
+    return monster;
+  }
+
+  deleteMonster(id: number): void {
+    this.#deleteRecord(this.doc.monster, id, renumberMonsters);
+  }
+
+  moveMonster(id: number, direction: MoveDirection): number | null {
+    return this.#moveRecord(this.doc.monster, id, direction, renumberMonsters);
+  }
+
+  // ---- eggs ----
+
+  addEgg(name = 'New Egg'): Egg | null {
+    const eggs = this.doc.eggs;
+    if (eggs.length >= eggCap) return null;
+    const egg = createEgg(eggs.length, name);
+    eggs.push(egg);
+    this.stampAuthor(egg.authors);
+    this.commit();
+    return egg;
+  }
+
+  deleteEgg(id: number): void {
+    this.#deleteRecord(this.doc.eggs, id, renumberEggs);
+  }
+
+  moveEgg(id: number, direction: MoveDirection): number | null {
+    return this.#moveRecord(this.doc.eggs, id, direction, renumberEggs);
+  }
+
+  setEggHatchMonster(eggId: number, monsterId: number | null): void {
+    const egg = this.doc.eggs.find((record) => record.id === eggId);
+    if (!egg) return;
+    egg.hatchMonsterId = monsterId;
+    this.stampAuthor(egg.authors);
+    this.commit(commitKeys.egg(eggId, 'hatchMonsterId'));
+  }
+
+  // ---- backgrounds ----
+
+  /** The first background of a roster without a default becomes the default. */
+  addBackground(name = 'New Background'): Background | null {
+    const doc = this.doc;
+    if (doc.backgrounds.length >= backgroundCap) return null;
+    const background = createBackground(doc.backgrounds.length, name);
+    doc.backgrounds.push(background);
+    if (doc.settings.defaultBackgroundId === null) doc.settings.defaultBackgroundId = background.id;
+    this.commit();
+    return background;
+  }
+
+  deleteBackground(id: number): void {
+    this.#deleteRecord(this.doc.backgrounds, id, renumberBackgrounds);
+  }
+
+  moveBackground(id: number, direction: MoveDirection): number | null {
+    return this.#moveRecord(this.doc.backgrounds, id, direction, renumberBackgrounds);
+  }
+
+  setDefaultBackground(id: number): void {
+    const settings = this.doc.settings;
+    if (settings.defaultBackgroundId === id) return;
+    settings.defaultBackgroundId = id;
+    this.commit();
+  }
+
+  /** Records the caller's change of an unlock; the default background never has one. */
+  commitBackgroundUnlock(id: number): void {
+    const doc = this.doc;
+    const background = doc.backgrounds.find((record) => record.id === id);
+    if (doc.settings.defaultBackgroundId === id && (!background || background.unlockCondition !== null)) {
+      doc.settings.defaultBackgroundId = null;
+    }
+    this.commit(commitKeys.background(id, 'unlock'));
+  }
+
+  // ---- quest stages and battles ----
+
+  addQuestStage(): QuestStage | null {
+    const stages = this.doc.questStages;
+    if (stages.length >= questStageCap) return null;
+    const stage = createQuestStage(stages.length);
+    stages.push(stage);
+    this.commit();
+    return stage;
+  }
+
+  deleteQuestStage(id: number): void {
+    this.#deleteRecord(this.doc.questStages, id, renumberQuestStages);
+  }
+
+  moveQuestStage(id: number, direction: MoveDirection): number | null {
+    return this.#moveRecord(this.doc.questStages, id, direction, renumberQuestStages);
+  }
+
+  addQuestBattle(stageId: number): QuestBattle | null {
+    const stage = this.#stage(stageId);
+    if (!stage || stage.battles.length >= battleCap) return null;
+    const battle = createQuestBattle();
+    stage.battles.push(battle);
+    this.commit();
+    return battle;
+  }
+
+  deleteQuestBattle(stageId: number, index: number): void {
+    const stage = this.#stage(stageId);
+    if (!stage || !(index in stage.battles)) return;
+    stage.battles.splice(index, 1);
+    this.commit();
+  }
+
+  moveQuestBattle(stageId: number, index: number, direction: MoveDirection): number | null {
+    const stage = this.#stage(stageId);
+    if (!stage || !Number.isInteger(index)) return null;
+    const to = moveTarget(index, stage.battles.length, direction);
+    if (to === null) return null;
+    moveWithin(stage.battles, index, to);
+    this.commit();
+    return to;
+  }
+
+  // ---- evolutions ----
+
+  addEvoLink(monsterId: number, targetId: number): void {
+    const monster = this.#monster(monsterId);
+    if (!monster) return;
+    const link = createEvoLink(targetId);
+    monster.evoLinks.push(link);
+    this.stampAuthor(link.authors);
+    this.commit(commitKeys.evoAddLink(monsterId));
+  }
+
+  deleteEvoLink(monsterId: number, linkIndex: number): void {
+    const monster = this.#monster(monsterId);
+    if (!monster || !this.#link(monsterId, linkIndex)) return;
+    monster.evoLinks.splice(linkIndex, 1);
+    this.commit();
+  }
+
+  setDefaultEvolution(monsterId: number, targetId: number | null): void {
+    const monster = this.#monster(monsterId);
+    if (!monster) return;
+    monster.defaultEvolutionId = targetId;
+    if (targetId !== null) this.stampAuthor(monster.authors);
+    this.commit(commitKeys.evoDefault(monsterId));
+  }
+
+  /** Whether the monster takes part in any evolution or hatches from an egg. */
+  hasEvolutionInteractions(id: number): boolean {
+    const doc = this.data;
+    const monster = doc.monster.find((record) => record.id === id);
+    if (monster && (monster.evoLinks.length > 0 || monster.defaultEvolutionId !== null)) return true;
+    const linkedFrom = doc.monster.some(
+      (other) => other.defaultEvolutionId === id || other.evoLinks.some((link) => link.targetId === id)
+    );
+    return linkedFrom || doc.eggs.some((egg) => egg.hatchMonsterId === id);
+  }
+
+  /** Cuts the monster out of every evolution and hatch; one step even when nothing changed. */
+  detachFromEvolutions(id: number): void {
+    const doc = this.doc;
+    for (const monster of doc.monster) {
+      if (monster.id === id) {
+        monster.evoLinks = [];
+        monster.defaultEvolutionId = null;
+        continue;
+      }
+      monster.evoLinks = monster.evoLinks.filter((link) => link.targetId !== id);
+      if (monster.defaultEvolutionId === id) monster.defaultEvolutionId = null;
+    }
+    for (const egg of doc.eggs) if (egg.hatchMonsterId === id) egg.hatchMonsterId = null;
+    this.commit();
+  }
+
+  addConditionSet(monsterId: number, linkIndex: number): void {
+    const link = this.#link(monsterId, linkIndex);
+    if (!link) return;
+    link.conditionSets.push(createConditionSet());
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+  }
+
+  deleteConditionSet(monsterId: number, linkIndex: number, setIndex: number): void {
+    const link = this.#link(monsterId, linkIndex);
+    if (!link || !(setIndex in link.conditionSets)) return;
+    link.conditionSets.splice(setIndex, 1);
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+  }
+
+  /** False when out of range or when the document has no condition variables. */
+  addCondition(monsterId: number, linkIndex: number, setIndex: number): boolean {
+    const set = this.#set(monsterId, linkIndex, setIndex);
+    if (!set) return false;
+    const condition = createCondition(this.doc.conditionVariables);
+    if (!condition) return false;
+    set.conditions.push(condition);
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+    return true;
+  }
+
+  deleteCondition(monsterId: number, linkIndex: number, setIndex: number, conditionIndex: number): void {
+    const set = this.#set(monsterId, linkIndex, setIndex);
+    if (!set || !(conditionIndex in set.conditions)) return;
+    set.conditions.splice(conditionIndex, 1);
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+  }
+
+  /** Changes a condition's variable and fits its value to the new variable; the operator stays. */
+  updateConditionVariable(
+    monsterId: number,
+    linkIndex: number,
+    setIndex: number,
+    conditionIndex: number,
+    variableId: string
+  ): void {
+    const doc = this.doc;
+    const condition = this.#set(monsterId, linkIndex, setIndex)?.conditions[conditionIndex];
+    const variable = doc.conditionVariables.find((entry) => entry.id === variableId);
+    if (!condition || !variable) return;
+    condition.variableId = variableId;
+    const value = condition.value;
+    if (variable.kind === 'boolean') {
+      condition.value = value === 1 ? 1 : 0;
+    } else if (variable.kind === 'background') {
+      const inRange = Number.isInteger(value) && value >= 0 && value < doc.backgrounds.length;
+      condition.value = inRange ? value : 0;
+    } else {
+      // An upper bound below the minimum wins.
+      const upper = resolveConditionMax(variable, doc, this.#monster(monsterId));
+      condition.value = Math.min(upper, Math.max(variable.min, value));
+    }
+    this.stampLink(monsterId, linkIndex);
+    this.commit(commitKeys.conditionVariable(monsterId, linkIndex, setIndex, conditionIndex));
+  }
+
+  /** Records the caller's change of a condition's operator or value; commits even out of range. */
+  commitEvoEdit(monsterId: number, linkIndex: number, key: CommitKey | null = null): void {
+    this.stampLink(monsterId, linkIndex);
+    this.commit(key);
+  }
+
+  // ---- pastes (payloads already sanitised and resolved by the paste layer) ----
+
+  /** Copies every pasted stat the monster has, except its sprite; one step even when nothing changed. */
+  pasteMonsterStats(monsterId: number, stats: MonsterStats): void {
+    const monster = this.#monster(monsterId);
+    if (!monster) return;
+    for (const key of Object.keys(monster.stats)) {
+      if (key !== spriteIdKey && Object.hasOwn(stats, key)) monster.stats[key] = stats[key];
+    }
+    this.commit();
+  }
+
+  pasteQuestBattle(stageId: number, battle: QuestBattle): boolean {
+    const stage = this.#stage(stageId);
+    if (!stage || stage.battles.length >= battleCap) return false;
+    stage.battles.push({ ...battle });
+    this.commit();
+    return true;
+  }
+
+  pasteQuestStageNew(stage: PastedQuestStage): QuestStage | null {
+    const stages = this.doc.questStages;
+    if (stages.length >= questStageCap) return null;
+    const created: QuestStage = {
+      id: stages.length,
+      backgroundId: stage.backgroundId,
+      timeOfDay: stage.timeOfDay,
+      battles: stage.battles.map((battle) => ({ ...battle }))
+    };
+    stages.push(created);
+    this.commit();
+    return created;
+  }
+
+  /** All or nothing: adds the battles only when the stage stays within the battle cap. */
+  pasteQuestBattlesInto(stageId: number, battles: readonly QuestBattle[]): boolean {
+    const stage = this.#stage(stageId);
+    if (!stage || stage.battles.length + battles.length > battleCap) return false;
+    for (const battle of battles) stage.battles.push({ ...battle });
+    this.commit();
+    return true;
+  }
+
+  pasteConditionSetNew(monsterId: number, linkIndex: number, set: ConditionSet): boolean {
+    const link = this.#link(monsterId, linkIndex);
+    if (!link) return false;
+    const created: ConditionSet = { conditions: set.conditions.map((condition) => ({ ...condition })) };
+    if ('name' in set) created.name = set.name;
+    link.conditionSets.push(created);
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+    return true;
+  }
+
+  pasteConditionsInto(monsterId: number, linkIndex: number, setIndex: number, conditions: readonly Condition[]): boolean {
+    const set = this.#set(monsterId, linkIndex, setIndex);
+    if (!set) return false;
+    for (const condition of conditions) set.conditions.push({ ...condition });
+    this.stampLink(monsterId, linkIndex);
+    this.commit();
+    return true;
+  }
+
+  // ---- egg import ----
+
+  /** One step; the plan's ids already continue the lists, so nothing is renumbered or stamped. */
+  applyEggImport(plan: EggImportPlan): void {
+    const doc = this.doc;
+    doc.monster.push(...plan.newMonsters);
+    for (const graft of plan.grafts) {
+      const monster = doc.monster.find((record) => record.id === graft.existingId);
+      if (!monster) continue;
+      monster.evoLinks.push(...graft.links);
+      if (graft.setDefault !== null && monster.defaultEvolutionId === null) monster.defaultEvolutionId = graft.setDefault;
+      for (const author of graft.authors) if (!monster.authors.includes(author)) monster.authors.push(author);
+    }
+    doc.eggs.push(...plan.newEggs);
+    const names = doc.meta.authorNames;
+    for (const [id, name] of Object.entries(plan.authorNames)) if (!Object.hasOwn(names, id)) names[id] = name;
+    this.commit();
+  }
+
+  // ---- lookups on the raw document ----
+
+  #monster(id: number): Monster | undefined {
+    return this.doc.monster.find((record) => record.id === id);
+  }
+
+  #stage(id: number): QuestStage | undefined {
+    return this.doc.questStages.find((record) => record.id === id);
+  }
+
+  #link(monsterId: number, linkIndex: number): EvoLink | undefined {
+    const links = this.#monster(monsterId)?.evoLinks;
+    return links && linkIndex in links ? links[linkIndex] : undefined;
+  }
+
+  #set(monsterId: number, linkIndex: number, setIndex: number): ConditionSet | undefined {
+    const sets = this.#link(monsterId, linkIndex)?.conditionSets;
+    return sets && setIndex in sets ? sets[setIndex] : undefined;
+  }
+
+  #deleteRecord<T extends { id: number }>(list: T[], id: number, renumber: (doc: ProjectDocument) => void): void {
+    const index = list.findIndex((record) => record.id === id);
+    if (index < 0) return;
+    list.splice(index, 1);
+    renumber(this.doc);
+    this.commit();
+  }
+
+  #moveRecord<T extends { id: number }>(
+    list: T[],
+    id: number,
+    direction: MoveDirection,
+    renumber: (doc: ProjectDocument) => void
+  ): number | null {
+    const from = list.findIndex((record) => record.id === id);
+    const to = from < 0 ? null : moveTarget(from, list.length, direction);
+    if (to === null) return null;
+    moveWithin(list, from, to);
+    renumber(this.doc);
+    this.commit();
+    return to;
+  }
+}
+
+/** The one store of the open project. */
+export const projectStore = new ProjectStore();

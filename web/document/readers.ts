@@ -1,0 +1,94 @@
+// Small readers of records that every editor shares.
+
+import { spriteIdKey } from './catalogs';
+import { enemyRunSize, monsterRunSize } from './limits';
+import type { ConditionVariable, Monster, ProjectDocument, StatDef, StatKind } from './schema';
+
+/** Reference kinds point at a sprite or an attack; their default is null, never a number. */
+export function isReferenceStat(kind: StatKind | undefined): boolean {
+  return kind === 'sprite' || kind === 'attackId';
+}
+
+export function statDefByKey(statCatalog: readonly StatDef[], key: string): StatDef | undefined {
+  return statCatalog.find((def) => def.key === key);
+}
+
+/** Display order: by `order`, entries without one last; equal orders keep catalog position. */
+export function sortStatDefs(statCatalog: readonly StatDef[]): StatDef[] {
+  const rank = (def: StatDef) => (typeof def.order === 'number' ? def.order : Number.POSITIVE_INFINITY);
+  return statCatalog
+    .map((def, position) => ({ def, position }))
+    .sort((a, b) => rank(a.def) - rank(b.def) || a.position - b.position)
+    .map(({ def }) => def);
+}
+
+export function formatStatValue(statCatalog: readonly StatDef[], key: string, value: number | null): string {
+  if (value === null) return '—';
+  const def = statDefByKey(statCatalog, key);
+  if (!def || def.kind !== 'enum' || !def.options) return String(value);
+  return def.options.find((option) => option.value === value)?.label ?? String(value);
+}
+
+/**
+ * Reads a number or an offset text: "0x…" as hexadecimal, anything else as decimal with optional
+ * leading blanks and sign, each up to the first character that does not belong. Never fails:
+ * unreadable text gives NaN.
+ */
+export function parseNumberText(value: number | string): number {
+  if (typeof value === 'number') return value;
+  if (/^0[xX]/.test(value)) {
+    const digits = /^[0-9a-fA-F]*/.exec(value.slice(2))![0];
+    return digits === '' ? Number.NaN : parseInt(digits, 16);
+  }
+  const match = /^\s*([+-]?)(\d+)/.exec(value);
+  if (!match) return Number.NaN;
+  const magnitude = parseInt(match[2], 10);
+  return match[1] === '-' ? -magnitude : magnitude;
+}
+
+/** The effective upper bound of a condition variable in this document, for this owning monster. */
+export function resolveConditionMax(
+  variable: Pick<ConditionVariable, 'max'>,
+  document: ProjectDocument,
+  monster: Monster | null | undefined
+): number {
+  const max = variable.max;
+  if (typeof max === 'number') return max;
+  if ('bound' in max) {
+    const list = (document as unknown as Record<string, unknown>)[max.bound];
+    return Array.isArray(list) ? list.length : 0;
+  }
+  return monster?.stats[max.stat] ?? 0;
+}
+
+/** The enemy-only colour comes from the theme so that every view agrees on it. */
+export function monsterColor(monster: Monster): string {
+  return monster.enemyOnly ? 'var(--color-enemy-only)' : monster.color;
+}
+
+/** The sprite that stands for the monster in lists and the graph. */
+export function displaySpriteId(monster: Monster): number | null {
+  const start = monster.stats[spriteIdKey];
+  if (start === null || start === undefined) return null;
+  return monster.enemyOnly ? start + 1 : start;
+}
+
+/** The two animation frames of galleries and previews. */
+export function previewFrames(monster: Monster): [number, number] | null {
+  const start = monster.stats[spriteIdKey];
+  if (start === null || start === undefined) return null;
+  return monster.enemyOnly ? [start + 6, start + 7] : [start, start + 1];
+}
+
+export function monsterRunLength(enemyOnly: boolean): number {
+  return enemyOnly ? enemyRunSize : monsterRunSize;
+}
+
+/** The unused offsets of an enemy-only run, in run order. */
+export function enemyBlankIds(start: number): number[] {
+  return [start, start + 2, start + 3, start + 4, start + 5];
+}
+
+export function spriteWords(width: number, height: number): number {
+  return width * height + 2;
+}
