@@ -1,0 +1,353 @@
+import { describe, expect, test } from 'vitest';
+import { commitKeys } from './commit-keys';
+import { createMonster, createProject } from './factories';
+import { ProjectStore } from './project-store.svelte';
+import type { ProjectDocument, SpriteInfo } from './schema';
+
+function storeWithClock() {
+  const clock = { t: 1_000_000 };
+  const store = new ProjectStore({ now: () => clock.t, random: () => 0.5 });
+  return { store, clock };
+}
+
+function undoSteps(store: ProjectStore): number {
+  let steps = 0;
+  while (store.canUndo) {
+    store.undo();
+    steps++;
+  }
+  return steps;
+}
+
+const title = commitKeys.meta('rosterTitle');
+
+describe('history', () => {
+  test.each([
+    [599, 1],
+    [600, 2]
+  ])('two same-key commits %i ms apart make %i step(s)', (gap, steps) => {
+    const { store, clock } = storeWithClock();
+    store.data.meta.rosterTitle = 'a';
+    store.commit(title);
+    clock.t += gap;
+    store.data.meta.rosterTitle = 'ab';
+    store.commit(title);
+    expect(undoSteps(store)).toBe(steps);
+    expect(store.data.meta.rosterTitle).toBe('');
+  });
+
+  test('a chain of same-key commits stays one step however long it lasts', () => {
+    const { store, clock } = storeWithClock();
+    store.addMonster();
+    const key = commitKeys.monster(0, 'name');
+    for (let i = 0; i <= 20; i++) {
+      store.data.monster[0].name = `name ${i}`;
+      store.commit(key);
+      clock.t += 500;
+    }
+    store.undo();
+    expect(store.data.monster[0].name).toBe('New Monster');
+    store.undo();
+    expect(store.monsterCount).toBe(0);
+    expect(store.canUndo).toBe(false);
+  });
+
+  test('another key in between, and commits without key, never join', () => {
+    const { store, clock } = storeWithClock();
+    for (const key of [title, commitKeys.meta('version'), title, null, null]) {
+      store.data.meta.rosterTitle += 'x';
+      store.commit(key);
+      clock.t += 10;
+    }
+    expect(undoSteps(store)).toBe(5);
+  });
+
+  test('keeps 100 steps of 101; the 101st undo does nothing', () => {
+    const { store } = storeWithClock();
+    for (let i = 1; i <= 101; i++) {
+      store.data.meta.rosterTitle = `t${i}`;
+      store.commit();
+    }
+    expect(undoSteps(store)).toBe(100);
+    expect(store.data.meta.rosterTitle).toBe('t1');
+    store.undo();
+    expect(store.data.meta.rosterTitle).toBe('t1');
+  });
+
+  test('the redo stack is bounded too', () => {
+    const { store } = storeWithClock();
+    for (let i = 1; i <= 100; i++) {
+      store.data.meta.rosterTitle = `t${i}`;
+      store.commit();
+    }
+    undoSteps(store);
+    // One more undo-able step after 100 undos would push a 101st redo entry.
+    let redos = 0;
+    while (store.canRedo) {
+      store.redo();
+      redos++;
+    }
+    expect(redos).toBe(100);
+    expect(store.data.meta.rosterTitle).toBe('t100');
+  });
+
+  test('a commit after undo clears redo', () => {
+    const { store } = storeWithClock();
+    store.addMonster('A');
+    store.addMonster('B');
+    store.undo();
+    expect(store.canRedo).toBe(true);
+    store.addEgg();
+    expect(store.canRedo).toBe(false);
+    store.redo();
+    expect(store.data.monster.map((m) => m.name)).toEqual(['A']);
+  });
+
+  test('undo keeps changes never committed for the redo', () => {
+    const { store } = storeWithClock();
+    store.data.meta.rosterTitle = 'committed';
+    store.commit();
+    store.data.meta.rosterTitle = 'typed, not committed';
+    store.undo();
+    expect(store.data.meta.rosterTitle).toBe('');
+    store.redo();
+    expect(store.data.meta.rosterTitle).toBe('typed, not committed');
+  });
+
+  test('undo and redo keep the current sprite list, its place in the document and the revision', () => {
+    const { store } = storeWithClock();
+    store.data.meta.rosterTitle = 'x';
+    store.commit();
+    const sprites: SpriteInfo[] = [{ id: 0, width: 2, height: 2 }];
+    store.setSprites(sprites);
+    const rev = store.spriteRev;
+    store.undo();
+    expect(store.data.meta.rosterTitle).toBe('');
+    expect(store.data.sprites).toBe(sprites);
+    expect(store.spriteRev).toBe(rev);
+    expect(Object.keys(store.data)).toEqual(Object.keys(createProject()));
+    // The sprite list differs from the saved one, so the document is still unsaved.
+    expect(store.dirty).toBe(true);
+    store.redo();
+    expect(store.data.sprites).toBe(sprites);
+  });
+});
+
+describe('dirty', () => {
+  test('undo back to the saved text is clean; a joined step back to it stays dirty until looked at again', () => {
+    const { store, clock } = storeWithClock();
+    store.data.meta.rosterTitle = 'a';
+    store.commit(title);
+    expect(store.dirty).toBe(true);
+    store.undo();
+    expect(store.dirty).toBe(false);
+
+    store.data.meta.rosterTitle = 'a';
+    store.commit(title);
+    clock.t += 100;
+    store.data.meta.rosterTitle = '';
+    store.commit(title);
+    expect(store.dirty).toBe(true);
+    store.data.meta.version = '1.0';
+    store.commit();
+    expect(store.dirty).toBe(false);
+  });
+
+  test('setSprites makes it dirty, markSaved right after makes it clean', () => {
+    const { store } = storeWithClock();
+    store.setSprites([{ id: 0, width: 1, height: 1 }]);
+    expect(store.dirty).toBe(true);
+    store.markSaved();
+    expect(store.dirty).toBe(false);
+  });
+
+  test('an edit made while a save is under way stays unsaved', () => {
+    const { store } = storeWithClock();
+    store.data.meta.rosterTitle = 'saved';
+    store.commit();
+    const sent = store.serialize();
+    store.data.meta.rosterTitle = 'edited during the save';
+    store.commit();
+    store.markSaved(sent);
+    expect(store.dirty).toBe(true);
+    store.undo();
+    expect(store.dirty).toBe(false);
+  });
+
+  test('a save without edits in between leaves it clean, and the sent text is the whole document', () => {
+    const { store } = storeWithClock();
+    store.setSprites([{ id: 3, width: 4, height: 4 }]);
+    store.addMonster();
+    const sent = store.serialize();
+    expect(JSON.parse(sent).sprites).toEqual([{ id: 3, width: 4, height: 4 }]);
+    expect(Object.keys(JSON.parse(sent))).toEqual(Object.keys(createProject()));
+    store.markSaved(sent);
+    expect(store.dirty).toBe(false);
+  });
+});
+
+describe('sprite figures', () => {
+  test.each<[string, number, SpriteInfo[], number, number]>([
+    ['built-in pool only', 613, [], 612, 1839],
+    ['no pool', 0, [], -1, 0],
+    ['a sprite beyond the built-in pool', 613, [{ id: 0, width: 4, height: 2 }, { id: 700, width: 1, height: 3 }], 700, 10 + 5 + 699 * 3],
+    ['exactly the budget', 0, [{ id: 0, width: 2, height: 1963007 }], 0, 3926016]
+  ])('%s', (_name, base, sprites, maxId, words) => {
+    const { store } = storeWithClock();
+    store.data.settings.baseSpriteCount = base;
+    store.commit();
+    store.setSprites(sprites);
+    expect(store.maxSpriteId).toBe(maxId);
+    expect(store.spriteWordsUsed).toBe(words);
+    expect(store.spriteWordsFree).toBe(3926016 - words);
+    expect(store.spriteOverBudget).toBe(false);
+    expect(store.spritesById.get(sprites[0]?.id ?? -1)).toBe(sprites[0]);
+  });
+
+  test('one word over the budget is over', () => {
+    const { store } = storeWithClock();
+    store.data.settings.baseSpriteCount = 2;
+    store.commit();
+    store.setSprites([{ id: 0, width: 2, height: 1963007 }]);
+    expect(store.spriteWordsUsed).toBe(3926019);
+    expect(store.spriteOverBudget).toBe(true);
+    expect(store.spriteUsagePercent).toBeCloseTo((3926019 / 3926016) * 100, 10);
+  });
+});
+
+describe('lifecycle', () => {
+  function loadedDocument(): ProjectDocument {
+    const doc = createProject();
+    doc.monster = [createMonster(5, 'A', '#000000', doc.statCatalog), createMonster(9, 'B', '#000000', doc.statCatalog)];
+    doc.monster[0].evoLinks = [{ targetId: 9, conditionSets: [], authors: [] }];
+    delete (doc.settings as Partial<typeof doc.settings>).defaultBackgroundId;
+    doc.sprites = [{ id: 0, width: 1, height: 1 }];
+    return doc;
+  }
+
+  test('load migrates, renumbers the monsters and starts a clean history', () => {
+    const { store } = storeWithClock();
+    store.addMonster();
+    store.load(loadedDocument(), '/r/roster.nmbr');
+    expect(store.currentPath).toBe('/r/roster.nmbr');
+    expect(store.data.monster.map((m) => m.id)).toEqual([0, 1]);
+    expect(store.data.monster[0].evoLinks[0].targetId).toBe(1);
+    expect(store.data.settings.defaultBackgroundId).toBeNull();
+    expect(store.dirty).toBe(false);
+    expect(store.canUndo).toBe(false);
+    expect(store.spriteCount).toBe(1);
+  });
+
+  test('a document that cannot be migrated leaves the open one in place', () => {
+    const { store } = storeWithClock();
+    store.load(loadedDocument(), '/r/a.nmbr');
+    const broken = loadedDocument() as unknown as Record<string, unknown>;
+    delete broken.meta;
+    expect(() => store.load(broken as unknown as ProjectDocument, '/r/b.nmbr')).toThrow();
+    expect(store.currentPath).toBe('/r/a.nmbr');
+    expect(store.monsterCount).toBe(2);
+  });
+
+  test('reset and clear start over; resetSpriteSession sets folder and revision', () => {
+    const { store, clock } = storeWithClock();
+    store.addMonster();
+    store.reset('/r/new.nmbr');
+    expect([store.currentPath, store.monsterCount, store.dirty, store.canUndo]).toEqual(['/r/new.nmbr', 0, false, false]);
+    store.addMonster();
+    store.clear();
+    expect([store.currentPath, store.monsterCount, store.dirty, store.canUndo]).toEqual([null, 0, false, false]);
+    store.resetSpriteSession('/cache/sprite-workspace/42');
+    expect(store.spriteWorkspaceDir).toBe('/cache/sprite-workspace/42');
+    expect(store.spriteRev).toBe(clock.t);
+  });
+});
+
+describe('authorship', () => {
+  const me = 'a'.repeat(64);
+  const other = 'b'.repeat(64);
+
+  function storeAs(publicId: string | null, name = 'Me') {
+    const { store } = storeWithClock();
+    store.connectAuthor({ publicId, name });
+    return store;
+  }
+
+  test('a save enters the user as editor only when the document changed', () => {
+    const store = storeAs(me);
+    store.stampSaveAuthorship();
+    expect(store.data.meta.editors).toEqual([]);
+    expect(store.data.meta.authorNames).toEqual({});
+    store.data.meta.rosterTitle = 'x';
+    store.commit();
+    store.stampSaveAuthorship();
+    store.stampSaveAuthorship();
+    expect(store.data.meta.editors).toEqual([me]);
+    expect(store.data.meta.authorNames).toEqual({ [me]: 'Me' });
+    expect(store.canUndo).toBe(true);
+    store.undo();
+    expect(store.canUndo).toBe(false);
+  });
+
+  test('a save drops the names of authors referenced nowhere', () => {
+    const store = storeAs(me);
+    store.data.meta.authorNames[other] = 'Gone';
+    store.data.meta.credits.push({ text: 'credit', authorId: other });
+    store.stampSaveAuthorship();
+    expect(store.data.meta.authorNames).toEqual({});
+  });
+
+  test('after removing their credit, saves leave the user out until they contribute again', () => {
+    const store = storeAs(me);
+    const monster = store.addMonster();
+    store.addEvoLink(0, 0);
+    store.addConditionSet(0, 0);
+    expect(monster.authors).toEqual([me]);
+    store.removeOwnCredit();
+    expect(store.data.monster[0].authors).toEqual([]);
+    expect(store.data.meta.authorNames).toEqual({});
+    store.stampSaveAuthorship();
+    expect(store.data.meta.editors).toEqual([]);
+    expect(store.addCondition(0, 0, 0)).toBe(true);
+    expect(store.data.monster[0].evoLinks[0].authors).toEqual([me]);
+    store.stampSaveAuthorship();
+    expect(store.data.meta.editors).toEqual([me]);
+  });
+
+  test('without a public id nothing is stamped and removing a credit records no step', () => {
+    const store = storeAs(null);
+    store.addMonster();
+    expect(store.data.monster[0].authors).toEqual([]);
+    store.undo();
+    store.removeOwnCredit();
+    expect(store.canUndo).toBe(false);
+  });
+
+  test('a name change is recorded only for a referenced user', () => {
+    const identity = { publicId: me as string | null, name: 'Me' };
+    const { store } = storeWithClock();
+    store.connectAuthor(identity);
+    store.syncOwnAuthorName();
+    expect(store.canUndo).toBe(false);
+    store.addEgg();
+    identity.name = 'New name';
+    store.syncOwnAuthorName();
+    expect(store.data.meta.authorNames[me]).toBe('New name');
+    identity.name = '';
+    store.syncOwnAuthorName();
+    expect(me in store.data.meta.authorNames).toBe(false);
+    // The two quick name changes share their key and join into one step.
+    expect(undoSteps(store)).toBe(2);
+  });
+
+  test('setDefaultEvolution stamps the monster only for a target', () => {
+    const store = storeAs(me);
+    store.connectAuthor(null);
+    store.addMonster();
+    store.connectAuthor({ publicId: me, name: '' });
+    store.setDefaultEvolution(0, null);
+    expect(store.data.monster[0].authors).toEqual([]);
+    store.setDefaultEvolution(0, 0);
+    expect(store.data.monster[0].authors).toEqual([me]);
+    expect(store.data.meta.authorNames).toEqual({});
+  });
+});
