@@ -1,0 +1,81 @@
+#include <cstring>
+#include <exception>
+
+#include <ImfArray.h>
+#include <ImfIO.h>
+#include <ImfRgbaFile.h>
+
+#include "image/image_formats.h"
+
+namespace nimbrel {
+
+namespace {
+
+class MemoryStream : public Imf::IStream {
+ public:
+  explicit MemoryStream(Bytes data) : Imf::IStream("image"), data_(data) {}
+  bool read(char c[], int n) override {
+    if (n < 0 || data_.size() - pos_ < static_cast<size_t>(n)) throw std::runtime_error("EXR file ends early");
+    std::memcpy(c, data_.data() + pos_, static_cast<size_t>(n));
+    pos_ += static_cast<size_t>(n);
+    return pos_ < data_.size();
+  }
+  uint64_t tellg() override { return pos_; }
+  void seekg(uint64_t pos) override {
+    if (pos > data_.size()) throw std::runtime_error("EXR seek past the end");
+    pos_ = pos;
+  }
+
+ private:
+  Bytes data_;
+  size_t pos_ = 0;
+};
+
+ImageSizeRead window_size(const Imf::RgbaInputFile& file) {
+  const auto& window = file.dataWindow();
+  const int64_t width = int64_t{window.max.x} - window.min.x + 1;
+  const int64_t height = int64_t{window.max.y} - window.min.y + 1;
+  if (width <= 0 || height <= 0 || width > UINT32_MAX || height > UINT32_MAX)
+    return ImageError{"EXR with an empty data window", {}};
+  return ImageSize{uint32_t(width), uint32_t(height)};
+}
+
+}  // namespace
+
+ImageSizeRead exr_size(Bytes data) {
+  try {
+    MemoryStream stream(data);
+    Imf::RgbaInputFile file(stream, 1);
+    return window_size(file);
+  } catch (const std::exception& e) {
+    return ImageError{e.what(), {}};
+  }
+}
+
+ImageDecode decode_exr(Bytes data) {
+  try {
+    MemoryStream stream(data);
+    Imf::RgbaInputFile file(stream, 1);
+    const auto size = window_size(file);
+    if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
+    const auto [width, height] = std::get<ImageSize>(size);
+    const auto& window = file.dataWindow();
+    std::vector<Imf::Rgba> pixels(size_t{width} * height);
+    // The frame buffer is addressed by data-window coordinates, which may start anywhere.
+    Imf::Rgba* origin = pixels.data() - ptrdiff_t{window.min.x} - ptrdiff_t{window.min.y} * ptrdiff_t{width};
+    file.setFrameBuffer(origin, 1, width);
+    file.readPixels(window.min.y, window.max.y);
+    RgbaImage image{width, height, std::vector<uint8_t>(pixels.size() * 4)};
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      image.pixels[i * 4 + 0] = float_to_8bit(pixels[i].r);
+      image.pixels[i * 4 + 1] = float_to_8bit(pixels[i].g);
+      image.pixels[i * 4 + 2] = float_to_8bit(pixels[i].b);
+      image.pixels[i * 4 + 3] = float_to_8bit(pixels[i].a);
+    }
+    return image;
+  } catch (const std::exception& e) {
+    return ImageError{e.what(), {}};
+  }
+}
+
+}  // namespace nimbrel

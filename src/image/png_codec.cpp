@@ -1,0 +1,131 @@
+#include "image/png_codec.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+#include <zlib.h>
+
+#include "image/image_file.h"
+#include "image/image_formats.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// libpng reports through these: the message is kept, and errors leave through longjmp.
+struct PngMessages {
+  std::string error;
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* messages = static_cast<PngMessages*>(png_get_error_ptr(png));
+  messages->error = message;
+  png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+struct MemoryReader {
+  std::span<const uint8_t> data;
+  size_t pos = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (reader->data.size() - reader->pos < length) png_error(png, "file ends early");
+  std::memcpy(out, reader->data.data() + reader->pos, length);
+  reader->pos += length;
+}
+
+void write_to_string(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void flush_nothing(png_structp) {}
+
+}  // namespace
+
+ImageSizeRead png_header_size(Bytes head) {
+  if (head.size() < 33 || std::memcmp(head.data(), kSignature, 8) != 0) return ImageError{"not a PNG file", {}};
+  const uint8_t* ihdr = head.data() + 8;
+  if (read_be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return ImageError{"PNG without IHDR", {}};
+  if (crc32(crc32(0, nullptr, 0), ihdr + 4, 17) != read_be32(ihdr + 21)) return ImageError{"IHDR: CRC error", {}};
+  const uint32_t width = read_be32(ihdr + 8);
+  const uint32_t height = read_be32(ihdr + 12);
+  if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+    return ImageError{"IHDR: invalid image size", {}};
+  return ImageSize{width, height};
+}
+
+ImageDecode decode_png(Bytes data) {
+  const auto head = png_header_size(data);
+  if (const auto* bad = std::get_if<ImageError>(&head)) return *bad;
+  PngMessages messages;
+  MemoryReader reader{data};
+  RgbaImage image;
+  std::vector<png_bytep> rows;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning);
+  if (!png) return ImageError{"out of memory", {}};
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return ImageError{messages.error.empty() ? "invalid PNG" : messages.error, {}};
+  }
+  png_set_read_fn(png, &reader, read_from_memory);
+  // Ancillary chunks never decide whether a sprite reads; a damaged one is skipped.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+  png_read_info(png, info);
+
+  const int color = png_get_color_type(png, info);
+  png_set_scale_16(png);
+  png_set_packing(png);
+  if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  image.width = png_get_image_width(png, info);
+  image.height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t{image.width} * 4) png_error(png, "unexpected row layout");
+  image.pixels.resize(size_t{image.width} * image.height * 4);
+  rows.resize(image.height);
+  for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t{y} * image.width * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return image;
+}
+
+std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
+  PngMessages messages;
+  std::string out;
+  std::vector<png_const_bytep> rows(image.height);
+  for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t{y} * image.width * 4;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning);
+  if (!png) return ImageError{"out of memory", {}};
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ImageError{messages.error.empty() ? "PNG encoding failed" : messages.error, {}};
+  }
+  png_set_write_fn(png, &out, write_to_string, flush_nothing);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::optional<ImageError> write_png_rgba(const std::filesystem::path& path, const RgbaImage& image) {
+  auto encoded = encode_png_rgba(image);
+  if (auto* bad = std::get_if<ImageError>(&encoded)) return *bad;
+  return write_file_bytes(path, std::get<std::string>(encoded));
+}
+
+}  // namespace nimbrel

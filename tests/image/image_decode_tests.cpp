@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "image/image_decode.h"
+#include "image/png_codec.h"
+
+namespace fs = std::filesystem;
+using namespace nimbrel;
+
+namespace {
+
+const fs::path kData = NIMBREL_TEST_DATA_DIR;
+
+using Pixel = std::array<int, 4>;
+
+// The pattern every colour fixture shows (make_fixtures.py), in its three forms.
+const std::vector<Pixel> kPattern = {
+    {255, 0, 0, 255}, {0, 255, 0, 255},     {0, 0, 255, 255},    {255, 255, 255, 255},
+    {0, 0, 0, 255},   {255, 255, 0, 255},   {0, 255, 255, 128},  {0, 0, 0, 0},
+    {128, 128, 128, 255}, {255, 0, 255, 255}, {64, 32, 16, 255}, {16, 32, 64, 255},
+};
+
+std::vector<Pixel> opaque_pattern() {
+  auto out = kPattern;
+  for (auto& p : out) p[3] = 255;
+  return out;
+}
+
+std::vector<Pixel> binary_pattern() {
+  auto out = kPattern;
+  for (auto& p : out)
+    if (p[3] == 128) p[3] = 255;
+  return out;
+}
+
+const std::vector<Pixel> kGreys = {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}};
+const std::vector<Pixel> kBits = {{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}};
+
+std::vector<Pixel> checker() {
+  std::vector<Pixel> out;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) out.push_back((x + y) % 2 ? Pixel{255, 255, 255, 255} : Pixel{0, 0, 0, 255});
+  return out;
+}
+
+struct Fixture {
+  const char* file;
+  uint32_t width, height;
+  std::vector<Pixel> expected;
+  int tolerance;  // per channel; lossy formats only
+};
+
+std::vector<Fixture> fixtures() {
+  const auto pattern = kPattern, opaque = opaque_pattern(), binary = binary_pattern();
+  return {
+      {"pattern.png", 4, 3, pattern, 0},      {"pattern16.png", 4, 3, pattern, 0},  {"palette.png", 4, 3, pattern, 0},
+      {"grey.png", 4, 1, kGreys, 0},          {"grey16.png", 4, 1, kGreys, 0},      {"animated.apng", 4, 3, pattern, 0},
+      {"opaque.jpg", 4, 3, opaque, 8},        {"grey.jpeg", 4, 1, kGreys, 2},       {"cmyk.jfif", 4, 3, opaque, 12},
+      {"binary.gif", 4, 3, binary, 0},        {"animated.gif", 4, 3, binary, 0},    {"pattern.webp", 4, 3, pattern, 0},
+      {"animated.webp", 4, 3, pattern, 0},    {"pattern.tif", 4, 3, pattern, 0},    {"pattern16.tiff", 4, 3, pattern, 0},
+      {"pattern.tga", 4, 3, pattern, 0},      {"pattern.dds", 4, 3, pattern, 0},    {"checker.dds", 4, 4, checker(), 0},
+      {"opaque.bmp", 4, 3, opaque, 0},        {"pattern.bmp", 4, 3, pattern, 0},    {"pattern.ico", 4, 3, pattern, 0},
+      {"pattern.hdr", 4, 3, opaque, 3},       {"pattern.exr", 4, 3, pattern, 4},    {"opaque.ppm", 4, 3, opaque, 0},
+      {"plain.ppm", 4, 3, opaque, 0},         {"grey16.pgm", 4, 1, kGreys, 0},      {"plain.pgm", 4, 1, kGreys, 0},
+      {"bits.pbm", 4, 1, kBits, 0},           {"plain.pbm", 4, 1, kBits, 0},        {"pattern.pam", 4, 3, pattern, 0},
+      {"pattern.ff", 4, 3, pattern, 0},       {"pattern.qoi", 4, 3, pattern, 0},
+  };
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "nimbrel-image-XXXXXX").string();
+    path_ = mkdtemp(templ.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string be32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+
+// A PNG that ends after its IHDR chunk.
+std::string png_header_only(uint32_t width, uint32_t height) {
+  std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(static_cast<uint32_t>(crc));
+}
+
+}  // namespace
+
+TEST(ImageDecode, EveryFormatReadsAsTheExpected8BitRgbaPixels) {
+  for (const auto& f : fixtures()) {
+    SCOPED_TRACE(f.file);
+    const auto load = load_image(kData / f.file, 512);
+    const auto* image = std::get_if<RgbaImage>(&load);
+    if (const auto* bad = std::get_if<ImageError>(&load)) FAIL() << bad->text;
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, f.width);
+    ASSERT_EQ(image->height, f.height);
+    ASSERT_EQ(image->pixels.size(), f.expected.size() * 4);
+    for (size_t i = 0; i < f.expected.size(); ++i)
+      for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(image->pixels[i * 4 + c], f.expected[i][c], f.tolerance) << "pixel " << i << " channel " << c;
+
+    const auto size = read_image_size(kData / f.file);
+    ASSERT_TRUE(std::holds_alternative<ImageSize>(size));
+    EXPECT_EQ(std::get<ImageSize>(size).width, f.width);
+    EXPECT_EQ(std::get<ImageSize>(size).height, f.height);
+  }
+}
+
+TEST(ImageDecode, ExtensionChoosesTheDecoderWhateverTheCase) {
+  TempDir dir;
+  fs::copy_file(kData / "pattern.png", dir.path() / "UPPER.PNG");
+  fs::copy_file(kData / "pattern.tga", dir.path() / "mixed.Tga");
+  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "UPPER.PNG", 512)));
+  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "mixed.Tga", 512)));
+}
+
+// Every format gets content of another format under its own extension; the decoders that could
+// sniff content (stb_image reads PNG, JPEG, GIF and more) must still refuse it.
+TEST(ImageDecode, ContentOfAnotherFormatIsUnreadable) {
+  TempDir dir;
+  const char* extensions[] = {"apng", "jpg", "jpeg", "jfif", "gif", "webp", "tif", "tiff", "tga", "dds", "bmp", "ico",
+                              "hdr", "exr", "pbm", "pgm", "ppm", "pam", "pnm", "ff", "qoi"};
+  for (const char* extension : extensions) {
+    for (const char* source : {"pattern.png", "opaque.jpg", "binary.gif"}) {
+      if (fs::path(source).extension() == std::string(".") + extension) continue;
+      if (std::string(source) == "pattern.png" && std::string(extension) == "apng") continue;  // PNG is APNG's content
+      if (std::string(source) == "opaque.jpg" && (std::string(extension) == "jpeg" || std::string(extension) == "jfif")) continue;
+      SCOPED_TRACE(std::string(source) + " as ." + extension);
+      const auto target = dir.path() / (std::string("x.") + extension);
+      fs::copy_file(kData / source, target, fs::copy_options::overwrite_existing);
+      EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(target, 512)));
+    }
+  }
+}
+
+TEST(ImageDecode, UnknownOrMissingExtensionAndBrokenFilesAreUnreadable) {
+  TempDir dir;
+  fs::copy_file(kData / "pattern.png", dir.path() / "x.avif");
+  fs::copy_file(kData / "pattern.png", dir.path() / "noextension");
+  fs::copy_file(kData / "pattern.png", dir.path() / ".png");
+  write_bytes(dir.path() / "empty.png", "");
+  const std::string whole = [] {
+    std::ifstream in(kData / "pattern.png", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  write_bytes(dir.path() / "truncated.png", whole.substr(0, whole.size() - 20));
+  fs::create_directory(dir.path() / "folder.png");
+  for (const char* name : {"x.avif", "noextension", ".png", "empty.png", "truncated.png", "folder.png", "absent.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / name, 512)));
+  }
+}
+
+TEST(ImageDecode, OpeningANamedPipeDoesNotWait) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "5.png").c_str(), 0644), 0);
+  EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / "5.png", 512)));
+}
+
+// Tiny files whose headers claim 60000 × 60000: refused from the header, never decoded.
+TEST(ImageDecode, HugeClaimedSizeIsRefusedFromTheHeader) {
+  TempDir dir;
+  const uint32_t n = 60000;
+  const std::string pam = "P7\nWIDTH 60000\nHEIGHT 60000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  std::string dds = "DDS " + le32(124) + le32(0x100f) + le32(n) + le32(n) + std::string(56, '\0');
+  dds += le32(32) + le32(0x41) + le32(0) + le32(32) + le32(0xff0000) + le32(0xff00) + le32(0xff) + le32(0xff000000);
+  dds.resize(128, '\0');
+  const std::string bmp = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(n) + le32(n) + le16(1) + le16(32) +
+                          std::string(24, '\0');
+  const std::string gif = std::string("GIF89a") + le16(n) + le16(n) + std::string("\0\0\0", 3);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"huge.png", png_header_only(n, n)},
+      {"huge.qoi", "qoif" + be32(n) + be32(n) + std::string("\x04\x00", 2)},
+      {"huge.ff", "farbfeld" + be32(n) + be32(n)},
+      {"huge.pam", pam},
+      {"huge.ppm", "P6\n60000 60000\n255\n"},
+      {"huge.dds", dds},
+      {"huge.bmp", bmp},
+      {"huge.gif", gif},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.path() / c.name, c.bytes);
+    const auto load = load_image(dir.path() / c.name, 512);
+    const auto* oversize = std::get_if<OversizeImage>(&load);
+    ASSERT_NE(oversize, nullptr);
+    EXPECT_EQ(oversize->size.width, n);
+    EXPECT_EQ(oversize->size.height, n);
+  }
+}
+
+TEST(ImageDecode, SideLimitIsInclusive) {
+  TempDir dir;
+  const RgbaImage at_limit{512, 3, std::vector<uint8_t>(512 * 3 * 4, 7)};
+  const RgbaImage over{513, 10, std::vector<uint8_t>(513 * 10 * 4, 7)};
+  ASSERT_FALSE(write_png_rgba(dir.path() / "a.png", at_limit));
+  ASSERT_FALSE(write_png_rgba(dir.path() / "b.png", over));
+  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "a.png", 512)));
+  const auto load = load_image(dir.path() / "b.png", 512);
+  ASSERT_TRUE(std::holds_alternative<OversizeImage>(load));
+  EXPECT_EQ(std::get<OversizeImage>(load).size.width, 513u);
+  EXPECT_EQ(std::get<OversizeImage>(load).size.height, 10u);
+}
+
+TEST(PngCodec, WritesEightBitRgbaThatReadsBackExactly) {
+  TempDir dir;
+  const auto load = load_image(kData / "pattern16.png", 512);
+  ASSERT_TRUE(std::holds_alternative<RgbaImage>(load));
+  const auto& image = std::get<RgbaImage>(load);
+  ASSERT_FALSE(write_png_rgba(dir.path() / "out.png", image));
+
+  std::ifstream in(dir.path() / "out.png", std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GE(bytes.size(), 33u);
+  EXPECT_EQ(bytes[24], 8) << "bit depth";
+  EXPECT_EQ(bytes[25], 6) << "colour type RGBA";
+  const auto again = load_image(dir.path() / "out.png", 512);
+  ASSERT_TRUE(std::holds_alternative<RgbaImage>(again));
+  EXPECT_EQ(std::get<RgbaImage>(again).pixels, image.pixels);
+}
+
+TEST(PngCodec, WriteFailureCarriesTheIoError) {
+  TempDir dir;
+  const RgbaImage pixel{1, 1, {0, 0, 0, 0}};
+  const auto error = write_png_rgba(dir.path() / "missing" / "0.png", pixel);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->io, std::errc::no_such_file_or_directory);
+}
