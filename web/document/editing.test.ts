@@ -1,0 +1,275 @@
+import { describe, expect, test } from 'vitest';
+import { commitKeys } from './commit-keys';
+import type { EggImportPlan } from './egg-import-plan';
+import { createEgg, createEvoLink, createMonster, createQuestBattle } from './factories';
+import { ProjectStore } from './project-store.svelte';
+
+const me = 'c'.repeat(64);
+
+function store() {
+  const s = new ProjectStore({ random: () => 0.5 });
+  s.connectAuthor({ publicId: me, name: 'Me' });
+  return s;
+}
+
+/** Whether the call recorded exactly the given number of steps and changed the document accordingly. */
+function steps(s: ProjectStore, run: () => unknown): { result: unknown; steps: number } {
+  const before = s.serialize();
+  let depth = 0;
+  while (s.canUndo) {
+    s.undo();
+    depth++;
+  }
+  for (let i = 0; i < depth; i++) s.redo();
+  expect(s.serialize()).toBe(before);
+  const result = run();
+  let after = 0;
+  while (s.canUndo) {
+    s.undo();
+    after++;
+  }
+  for (let i = 0; i < after; i++) s.redo();
+  return { result, steps: after - depth };
+}
+
+describe('adds at the caps', () => {
+  test.each<[string, (s: ProjectStore) => void, (s: ProjectStore) => unknown]>([
+    ['egg', (s) => Array.from({ length: 16 }, () => s.addEgg()), (s) => s.addEgg()],
+    ['background', (s) => Array.from({ length: 16 }, () => s.addBackground()), (s) => s.addBackground()],
+    ['quest stage', (s) => Array.from({ length: 50 }, () => s.addQuestStage()), (s) => s.addQuestStage()],
+    [
+      'battle',
+      (s) => {
+        s.addQuestStage();
+        Array.from({ length: 10 }, () => s.addQuestBattle(0));
+      },
+      (s) => s.addQuestBattle(0)
+    ],
+    ['battle of a missing stage', () => {}, (s) => s.addQuestBattle(3)]
+  ])('%s: refused with null, no step', (_name, fill, add) => {
+    const s = store();
+    fill(s);
+    expect(steps(s, () => add(s))).toEqual({ result: null, steps: 0 });
+  });
+
+  test('below the cap each add is one step with the next id and the default name', () => {
+    const s = store();
+    s.addEgg();
+    expect(steps(s, () => s.addEgg())).toEqual({ result: { ...createEgg(1), authors: [me] }, steps: 1 });
+    expect(s.addMonster()).toMatchObject({ id: 0, name: 'New Monster', authors: [me] });
+    expect(s.data.monster[0].color).toMatch(/^#[0-9a-f]{6}$/);
+    expect(s.addQuestStage()).toEqual({ id: 0, backgroundId: null, timeOfDay: null, battles: [] });
+    expect(s.addQuestBattle(0)).toEqual(createQuestBattle());
+  });
+});
+
+describe('default background', () => {
+  test('the first added background becomes the default, later ones do not', () => {
+    const s = store();
+    s.addBackground();
+    s.addBackground();
+    expect(s.data.settings.defaultBackgroundId).toBe(0);
+  });
+
+  test('setting the same default again records nothing', () => {
+    const s = store();
+    s.addBackground();
+    s.addBackground();
+    expect(steps(s, () => s.setDefaultBackground(0)).steps).toBe(0);
+    expect(steps(s, () => s.setDefaultBackground(1)).steps).toBe(1);
+  });
+
+  test('a default that gains an unlock is no longer the default; another background keeps it', () => {
+    const s = store();
+    s.addBackground();
+    s.addBackground();
+    s.data.backgrounds[1].unlockCondition = { type: 'connectionBattles', value: 1 };
+    s.commitBackgroundUnlock(1);
+    expect(s.data.settings.defaultBackgroundId).toBe(0);
+    s.data.backgrounds[0].unlockCondition = { type: 'connectionBattles', value: 2 };
+    s.commitBackgroundUnlock(0);
+    expect(s.data.settings.defaultBackgroundId).toBeNull();
+  });
+});
+
+describe('evolution edits', () => {
+  function withLink() {
+    const s = store();
+    s.addMonster('A');
+    s.addMonster('B');
+    s.addEvoLink(0, 1);
+    s.addConditionSet(0, 0);
+    expect(s.addCondition(0, 0, 0)).toBe(true);
+    return s;
+  }
+
+  test.each<[string, number, number]>([
+    ['careMistakes', 50, 5],
+    ['injured', 50, 0],
+    ['currentBackground', 50, 0],
+    ['stamina', 50, 0],
+    ['age', 150, 99],
+    ['age', -4, 0]
+  ])('changing the variable to %s fits %i to %i', (variableId, value, fitted) => {
+    const s = withLink();
+    for (let i = 0; i < 3; i++) s.addBackground();
+    const condition = s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0];
+    condition.variableId = 'age';
+    condition.value = value;
+    condition.op = '≥';
+    s.updateConditionVariable(0, 0, 0, 0, variableId);
+    expect(s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0]).toEqual({ variableId, op: '≥', value: fitted });
+  });
+
+  test('a background value in range and a boolean 1 stay; an unknown variable changes nothing', () => {
+    const s = withLink();
+    for (let i = 0; i < 3; i++) s.addBackground();
+    const condition = () => s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0];
+    condition().value = 2;
+    s.updateConditionVariable(0, 0, 0, 0, 'currentBackground');
+    expect(condition().value).toBe(2);
+    condition().value = 1;
+    s.updateConditionVariable(0, 0, 0, 0, 'traited');
+    expect(condition().value).toBe(1);
+    expect(steps(s, () => s.updateConditionVariable(0, 0, 0, 0, 'nothing')).steps).toBe(0);
+    expect(condition().variableId).toBe('traited');
+  });
+
+  test('out-of-range targets change nothing and record nothing', () => {
+    const s = withLink();
+    for (const run of [
+      () => s.addEvoLink(9, 0),
+      () => s.deleteEvoLink(0, 3),
+      () => s.addConditionSet(0, 1),
+      () => s.deleteConditionSet(0, 0, 1),
+      () => expect(s.addCondition(0, 0, 4)).toBe(false),
+      () => s.deleteCondition(0, 0, 0, 1),
+      () => s.setDefaultEvolution(7, 0),
+      () => s.setEggHatchMonster(0, 1),
+      () => expect(s.pasteConditionsInto(0, 0, 2, [])).toBe(false),
+      () => expect(s.pasteConditionSetNew(1, 0, { conditions: [] })).toBe(false),
+      () => s.pasteMonsterStats(4, {})
+    ]) {
+      expect(steps(s, run).steps).toBe(0);
+    }
+  });
+
+  test('without condition variables addCondition adds nothing', () => {
+    const s = withLink();
+    s.data.conditionVariables = [];
+    s.commit();
+    expect(steps(s, () => expect(s.addCondition(0, 0, 0)).toBe(false)).steps).toBe(0);
+  });
+
+  test('commitEvoEdit commits even out of range; same-key edits join', () => {
+    const s = withLink();
+    const key = commitKeys.condition(0, 0, 0, 0, 'value');
+    expect(steps(s, () => s.commitEvoEdit(5, 5)).steps).toBe(1);
+    expect(
+      steps(s, () => {
+        s.commitEvoEdit(0, 0, key);
+        s.commitEvoEdit(0, 0, key);
+      }).steps
+    ).toBe(1);
+  });
+
+  test('detaching cuts every evolution and hatch of the monster, one step even when nothing changed', () => {
+    const s = withLink();
+    s.addMonster('C');
+    s.addEvoLink(2, 0);
+    s.setDefaultEvolution(1, 0);
+    s.setDefaultEvolution(0, 1);
+    s.addEgg();
+    s.setEggHatchMonster(0, 0);
+    expect([0, 1, 2].map((id) => s.hasEvolutionInteractions(id))).toEqual([true, true, true]);
+    s.detachFromEvolutions(0);
+    const doc = s.data;
+    expect(doc.monster.map((m) => [m.evoLinks.length, m.defaultEvolutionId])).toEqual([[0, null], [0, null], [0, null]]);
+    expect(doc.eggs[0].hatchMonsterId).toBeNull();
+    expect([0, 1, 2].map((id) => s.hasEvolutionInteractions(id))).toEqual([false, false, false]);
+    expect(steps(s, () => s.detachFromEvolutions(0)).steps).toBe(1);
+  });
+});
+
+describe('pastes', () => {
+  test('monster stats: only keys the monster has, never its sprite, null copied', () => {
+    const s = store();
+    s.addMonster();
+    s.data.monster[0].stats.spriteId = 40;
+    s.pasteMonsterStats(0, { spriteId: 99, power: 12, attackId: null, stage: 3, unknown: 1 });
+    const stats = s.data.monster[0].stats;
+    expect([stats.spriteId, stats.power, stats.attackId, stats.stage, 'unknown' in stats]).toEqual([40, 12, null, 3, false]);
+    expect(Object.keys(stats)).toEqual(Object.keys(createMonster(0, '', '', s.data.statCatalog).stats));
+  });
+
+  test('battles into a stage: all or nothing within the battle cap', () => {
+    const s = store();
+    s.addQuestStage();
+    for (let i = 0; i < 8; i++) s.addQuestBattle(0);
+    const battle = { monsterId: null, power: 7 };
+    expect(s.pasteQuestBattlesInto(0, [battle, battle, battle])).toBe(false);
+    expect(s.data.questStages[0].battles).toHaveLength(8);
+    expect(s.pasteQuestBattlesInto(0, [battle, battle])).toBe(true);
+    expect(s.data.questStages[0].battles).toHaveLength(10);
+    expect(s.data.questStages[0].battles[9]).not.toBe(battle);
+    expect(s.pasteQuestBattle(0, battle)).toBe(false);
+  });
+
+  test('a new stage and a new condition set are copies with their own keys in order', () => {
+    const s = store();
+    const pasted = { backgroundId: 1, timeOfDay: 'day' as const, battles: [{ monsterId: 2, power: 3 }] };
+    const stage = s.pasteQuestStageNew(pasted)!;
+    expect(JSON.stringify(stage)).toBe('{"id":0,"backgroundId":1,"timeOfDay":"day","battles":[{"monsterId":2,"power":3}]}');
+    expect(stage.battles[0]).not.toBe(pasted.battles[0]);
+
+    s.addMonster();
+    s.addEvoLink(0, 0);
+    const set = { conditions: [{ variableId: 'age', op: '≤' as const, value: 4 }], name: 'Set' };
+    expect(s.pasteConditionSetNew(0, 0, set)).toBe(true);
+    expect(s.pasteConditionSetNew(0, 0, { conditions: [] })).toBe(true);
+    const sets = s.data.monster[0].evoLinks[0].conditionSets;
+    expect(sets).toEqual([set, { conditions: [] }]);
+    expect(sets[0].conditions[0]).not.toBe(set.conditions[0]);
+    expect(s.pasteConditionsInto(0, 0, 1, set.conditions)).toBe(true);
+    expect(sets[1].conditions).toEqual(set.conditions);
+  });
+});
+
+describe('applyEggImport', () => {
+  test('appends records, grafts without overriding a default, adds only unknown author names, one step', () => {
+    const s = store();
+    s.connectAuthor(null);
+    s.addMonster('Existing');
+    s.addMonster('With default');
+    s.setDefaultEvolution(1, 0);
+    s.data.meta.authorNames['d'.repeat(64)] = 'Known';
+    s.commit();
+    const imported = { ...createMonster(2, 'Imported', '#abcdef', s.data.statCatalog), authors: ['e'.repeat(64)] };
+    const plan: EggImportPlan = {
+      newMonsters: [imported],
+      newEggs: [{ ...createEgg(0, 'Imported egg'), hatchMonsterId: 2 }],
+      grafts: [
+        { existingId: 0, links: [createEvoLink(2)], setDefault: 2, authors: ['e'.repeat(64)] },
+        { existingId: 1, links: [], setDefault: 2, authors: [] },
+        { existingId: 9, links: [createEvoLink(2)], setDefault: null, authors: [] }
+      ],
+      spriteMappings: [],
+      warnings: {
+        monstersCreated: 1, monstersReused: 2, eggsCreated: 1, monstersRenamed: [], eggsRenamed: [],
+        droppedStatKeys: [], defaultedStatKeys: [], notes: []
+      },
+      authorNames: { ['d'.repeat(64)]: 'Other', ['e'.repeat(64)]: 'Importer' }
+    };
+    expect(steps(s, () => s.applyEggImport(plan)).steps).toBe(1);
+    const doc = s.data;
+    expect(doc.monster.map((m) => [m.id, m.name, m.defaultEvolutionId])).toEqual([
+      [0, 'Existing', 2],
+      [1, 'With default', 0],
+      [2, 'Imported', null]
+    ]);
+    expect(doc.monster[0].evoLinks.map((l) => l.targetId)).toEqual([2]);
+    expect(doc.monster[0].authors).toEqual(['e'.repeat(64)]);
+    expect(doc.eggs).toHaveLength(1);
+    expect(doc.meta.authorNames).toEqual({ ['d'.repeat(64)]: 'Known', ['e'.repeat(64)]: 'Importer' });
+  });
+});

@@ -1,0 +1,36 @@
+import { flushSync } from 'svelte';
+import { expect, test } from 'vitest';
+import { ProjectStore } from './project-store.svelte';
+
+// The document is plain data, not deep reactive state: readers must still see every commit,
+// undo, redo, sprite list and new document.
+test('readers of the document and its figures update after each kind of change', () => {
+  const store = new ProjectStore();
+  const seen: string[] = [];
+  const cleanup = $effect.root(() => {
+    $effect(() => {
+      seen.push(`${store.data.meta.rosterTitle}|${store.monsterCount}|${store.spriteWordsUsed}|${store.canUndo}|${store.dirty}`);
+    });
+  });
+  flushSync();
+  store.data.meta.rosterTitle = 'T';
+  store.commit();
+  flushSync();
+  store.addMonster();
+  flushSync();
+  store.undo();
+  flushSync();
+  store.setSprites([{ id: 0, width: 10, height: 10 }]);
+  flushSync();
+  store.clear();
+  flushSync();
+  cleanup();
+  expect(seen).toEqual([
+    '|0|1839|false|false',
+    'T|0|1839|true|true',
+    'T|1|1839|true|true',
+    'T|0|1839|true|true',
+    'T|0|1938|true|true',
+    '|0|1839|false|false'
+  ]);
+});
