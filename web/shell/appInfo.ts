@@ -1,0 +1,15 @@
+// Public build settings, put into the bundle by the build (see vite.config.ts).
+declare const __NIMBREL_PUBLIC_SETTINGS__: {
+  productName: string;
+  version: string;
+  updateFeedUrl: string;
+  aboutWebsiteUrl: string;
+  aboutSupportUrl: string;
+};
+
+export const productName = __NIMBREL_PUBLIC_SETTINGS__.productName;
+/** The program's version as shown to the user, e.g. "v0.1.1". */
+export const versionLabel = `v${__NIMBREL_PUBLIC_SETTINGS__.version}`;
+export const updateFeedUrl = __NIMBREL_PUBLIC_SETTINGS__.updateFeedUrl;
+export const homepageUrl = __NIMBREL_PUBLIC_SETTINGS__.aboutWebsiteUrl;
+export const supportUrl = __NIMBREL_PUBLIC_SETTINGS__.aboutSupportUrl;

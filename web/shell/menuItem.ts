@@ -1,0 +1,6 @@
+export interface MenuItem {
+  label: string;
+  action: () => void;
+  /** Drawn in red for destructive actions. */
+  danger?: boolean;
+}

@@ -1,0 +1,73 @@
+import { readClipboardText, writeClipboardText } from './clipboard';
+import type { MenuItem } from './menuItem';
+
+export type TextInputTarget = HTMLInputElement | HTMLTextAreaElement;
+
+const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'email', 'tel', 'password', '']);
+
+/** The element a right click should offer Cut, Copy, Paste and Select All for, if any. */
+export function textInputTarget(target: EventTarget | null): TextInputTarget | null {
+  if (target instanceof HTMLTextAreaElement) return target;
+  if (target instanceof HTMLInputElement) {
+    const type = (target.getAttribute('type') ?? '').toLowerCase();
+    return TEXT_INPUT_TYPES.has(type) ? target : null;
+  }
+  return null;
+}
+
+function selectionOf(el: TextInputTarget): { start: number; end: number } {
+  // Some input types (email) have no selection API and report null.
+  return { start: el.selectionStart ?? 0, end: el.selectionEnd ?? 0 };
+}
+
+/** Replaces the selection, leaves the caret after the new text and tells bindings about it. */
+function replaceSelection(el: TextInputTarget, text: string): void {
+  const { start, end } = selectionOf(el);
+  el.focus();
+  try {
+    el.setRangeText(text, start, end, 'end');
+  } catch {
+    el.value = el.value.slice(0, start) + text + el.value.slice(end);
+  }
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+function selectedText(el: TextInputTarget): string {
+  const { start, end } = selectionOf(el);
+  return el.value.slice(start, end);
+}
+
+export async function cutSelection(el: TextInputTarget): Promise<void> {
+  const text = selectedText(el);
+  if (text === '') return;
+  // Cutting without a successful copy would lose the text.
+  if (await writeClipboardText(text)) replaceSelection(el, '');
+}
+
+export async function copySelection(el: TextInputTarget): Promise<void> {
+  const text = selectedText(el);
+  if (text !== '') await writeClipboardText(text);
+}
+
+export async function pasteClipboard(el: TextInputTarget): Promise<void> {
+  const text = await readClipboardText();
+  if (text !== '') replaceSelection(el, text);
+}
+
+export function selectAllText(el: TextInputTarget): void {
+  el.focus();
+  el.select();
+}
+
+/** The menu rows for one input; an input the user cannot change offers only Copy and Select All. */
+export function textInputMenuItems(el: TextInputTarget): MenuItem[] {
+  const copy = { label: 'Copy', action: () => void copySelection(el) };
+  const selectAll = { label: 'Select All', action: () => selectAllText(el) };
+  if (el.readOnly || el.disabled) return [copy, selectAll];
+  return [
+    { label: 'Cut', action: () => void cutSelection(el) },
+    copy,
+    { label: 'Paste', action: () => void pasteClipboard(el) },
+    selectAll
+  ];
+}
