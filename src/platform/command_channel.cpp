@@ -1,0 +1,197 @@
+// The command channel between the page and the shell: one script message handler with reply,
+// reached only through window.__NIMBREL__, which carries the invoke key of this process.
+#include <string>
+
+#include "platform/shell.h"
+
+namespace nimbrel::platform {
+
+namespace {
+
+constexpr const char* kHandlerName = "nimbrel";
+
+// Defined before any page script runs. The key lives in this closure only.
+constexpr const char* kBridgeScript = R"JS((() => {
+  if (window.__NIMBREL__ || !window.webkit || !window.webkit.messageHandlers) return;
+  const key = @KEY@;
+  const dragAttribute = 'data-nimbrel-drag-region';
+  const channel = window.webkit.messageHandlers.nimbrel;
+  const post = channel.postMessage.bind(channel);
+  const listeners = new Map();
+  let nextListener = 1;
+
+  function invoke(cmd, args = {}) {
+    const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    let sent;
+    try {
+      sent = post({ key, cmd: String(cmd), args: bytes ? null : args, bytes });
+    } catch (e) {
+      return Promise.reject(String(e && e.message ? e.message : e));
+    }
+    return sent.then((r) => (r.ok ? r.value : Promise.reject(r.error)));
+  }
+
+  function convertFileSrc(path) {
+    const p = String(path);
+    return 'asset://localhost' + (p.startsWith('/') ? '' : '/') + p.split('/').map(encodeURIComponent).join('/');
+  }
+
+  async function listen(event, handler) {
+    const id = nextListener++;
+    let group = listeners.get(event);
+    if (!group) listeners.set(event, (group = new Map()));
+    group.set(id, handler);
+    try {
+      await invoke('plugin:event|listen', { event, handler: id });
+    } catch (e) {
+      group.delete(id);
+      throw e;
+    }
+    return () => {
+      if (group.delete(id)) invoke('plugin:event|unlisten', { event, eventId: id }).catch(() => {});
+    };
+  }
+
+  function emit(event, payload) {
+    const group = listeners.get(event);
+    if (!group) return;
+    for (const handler of [...group.values()])
+      Promise.resolve().then(() => handler(payload)).catch((e) => console.error(e));
+  }
+
+  window.addEventListener('mousedown', (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute(dragAttribute)) return;
+    e.preventDefault();
+    invoke(e.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging').catch(() => {});
+  });
+
+  Object.defineProperty(window, '__NIMBREL__', {
+    value: Object.freeze({ invoke, convertFileSrc, listen, _emit: emit }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();)JS";
+
+// Answers through WebKit's reply object, as {ok, value} or {ok, error} so that a rejection
+// reaches the page as the plain error text.
+class ScriptReply final : public PendingReply {
+ public:
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~ScriptReply() override {
+    if (!answered()) reject("The request was dropped without an answer.");
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+
+ protected:
+  void send(bool ok, const std::string& payload) override {
+    const std::string body = ok ? R"({"ok":true,"value":)" + payload + "}"
+                                : R"({"ok":false,"error":)" + json_text(payload) + "}";
+    JSCValue* value = jsc_value_new_from_json(context_, body.c_str());
+    if (!value) value = jsc_value_new_from_json(context_, R"({"ok":false,"error":"The answer could not be read."})");
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+std::string string_property(JSCValue* object, const char* name) {
+  JSCValue* v = jsc_value_object_get_property(object, name);
+  std::string out;
+  if (v && jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    out = s;
+    g_free(s);
+  }
+  if (v) g_object_unref(v);
+  return out;
+}
+
+// Framework commands: "plugin:<group>|<command>", granted names only.
+void run_framework_command(Shell& shell, const std::string& name, const std::string& args_text, const Reply& reply) {
+  const bool granted = shell.description.allowed_framework_commands.contains(name);
+  const size_t bar = name.find('|');
+  const std::string group = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
+  const std::string command = bar == std::string::npos ? std::string() : name.substr(bar + 1);
+  nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
+  if (args.is_discarded()) args = nlohmann::json::object();
+
+#ifdef NIMBREL_TEST_BUILD
+  if (group == "test" && handle_test_command(shell, command, args, reply)) return;
+#endif
+  if (!granted) {
+    reply->reject(name + " not allowed on window \"main\": the command is not in its capability");
+    return;
+  }
+  bool handled = false;
+  if (group == "window")
+    handled = handle_window_command(shell, command, args, reply);
+  else if (group == "event")
+    handled = handle_event_command(shell, command, args, reply);
+  else if (group == "app")
+    handled = handle_app_command(shell, command, reply);
+  else if (Plugin* plugin = shell.plugin(group))
+    handled = plugin->handle(shell, command, args, reply);
+  if (!handled) reply->reject(name + " is not available in this program");
+}
+
+void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
+  if (!jsc_value_is_object(message) || string_property(message, "key") != shell.invoke_key) {
+    reply->reject("Invalid invoke key");
+    return;
+  }
+  const std::string name = string_property(message, "cmd");
+  JSCValue* bytes_value = jsc_value_object_get_property(message, "bytes");
+  const bool bytes = bytes_value && jsc_value_to_boolean(bytes_value);
+  if (bytes_value) g_object_unref(bytes_value);
+  std::string args_text = "{}";
+  if (!bytes) {
+    JSCValue* args = jsc_value_object_get_property(message, "args");
+    if (args && !jsc_value_is_undefined(args)) {
+      char* text = jsc_value_to_json(args, 0);
+      if (text) args_text = text;
+      g_free(text);
+    }
+    if (args) g_object_unref(args);
+  }
+
+  try {
+    if (name.starts_with("plugin:")) {
+      run_framework_command(shell, name, args_text, reply);
+      return;
+    }
+    const Invocation invocation{name, args_text, bytes};
+    const bool known = shell.handler && shell.handler(invocation, [reply](const CommandReply& r) {
+      if (r.ok)
+        reply->resolve(r.value);
+      else
+        reply->reject(r.value);
+    });
+    if (!known) reply->reject("Command " + name + " not found");
+  } catch (const std::exception& e) {
+    fail_process(e.what());
+  }
+}
+
+}  // namespace
+
+void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
+  std::string source = kBridgeScript;
+  source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(on_message), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+}
+
+}  // namespace nimbrel::platform

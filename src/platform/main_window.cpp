@@ -1,0 +1,304 @@
+// Window "main": a GTK window whose only content is the web view. Without a system title bar the
+// window still uses client-side decorations, so it keeps its shadow and resize borders; the page
+// draws the title bar and marks where a press moves the window.
+#include <filesystem>
+
+#include "platform/shell.h"
+
+namespace nimbrel::platform {
+
+namespace {
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  // A page that listens decides: it either holds the close back or destroys the window itself.
+  if (!shell.has_listener(kCloseRequestedEvent)) return FALSE;
+  shell.emit(kCloseRequestedEvent, nullptr);
+  return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.window = nullptr;
+  shell.view = nullptr;
+  gtk_main_quit();
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if (width != shell.last_width || height != shell.last_height) {
+    shell.last_width = width;
+    shell.last_height = height;
+    const int scale = gtk_widget_get_scale_factor(widget);
+    shell.emit(kResizedEvent, {{"width", width * scale}, {"height", height * scale}});
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.last_press = ButtonPress{event->button, int(event->x_root), int(event->y_root), event->time, true};
+  return FALSE;
+}
+
+void on_web_view_close(WebKitWebView*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document starts without subscriptions.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell*>(data)->listeners.clear();
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view u = uri ? uri : "";
+  // The window shows the program's own pages only; links elsewhere go through the opener.
+  if (u.starts_with("app://localhost/") || u == "app://localhost" || u.starts_with("about:")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  // The clipboard functions fall back to the web view's own clipboard when the plugin fails.
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+void set_default_icon(const Shell& shell) {
+  const auto png = load_embedded_asset(shell.description.assets, "/favicon.png");
+  if (!png) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr))
+    gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+  g_object_unref(loader);
+}
+
+}  // namespace
+
+void create_main_window(Shell& shell) {
+  const WindowDescription& d = shell.description.main_window;
+  set_default_icon(shell);
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!widget) throw std::runtime_error("window \"main\" could not be created");
+  shell.window = GTK_WINDOW(widget);
+  gtk_window_set_title(shell.window, d.title.c_str());
+  gtk_window_set_role(shell.window, d.label.c_str());
+  gtk_window_set_default_size(shell.window, d.width, d.height);
+  shell.decorated = d.decorations;
+  // An empty title bar that is never shown: client-side decorations without a title bar.
+  if (!d.decorations) gtk_window_set_titlebar(shell.window, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+
+  // Without a compositor the decorations are a solid frame around the content: keep it in the
+  // page's background colour instead of the theme's.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window.solid-csd { background-color: #131210; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &shell);
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &shell);
+  g_signal_connect_after(widget, "configure-event", G_CALLBACK(on_configure), &shell);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), &shell);
+
+  for (const auto& p : shell.plugins) p->on_window_created(shell);
+}
+
+void create_web_view(Shell& shell) {
+  const auto& folders = shell.folders;
+  std::error_code ec;
+  std::filesystem::create_directories(folders.data, ec);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", folders.data.c_str(), "base-cache-directory", (folders.cache / "webkit").c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  if (!context) throw std::runtime_error("the web view's context could not be created");
+  shell.context = context;
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_uri_schemes(shell, context);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_command_channel(shell, content);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-access-clipboard", TRUE, "enable-back-forward-navigation-gestures",
+      FALSE, "enable-smooth-scrolling", TRUE, nullptr);
+
+  bool automation = false;
+#ifdef NIMBREL_TEST_BUILD
+  allow_automation(shell, context);
+  automation = true;
+  // The page's console goes to standard output, where a failing end-to-end test can show it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, "is-controlled-by-automation",
+                                            automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  if (!view) throw std::runtime_error("the web view could not be created");
+  shell.view = WEBKIT_WEB_VIEW(view);
+
+  const WindowDescription& d = shell.description.main_window;
+  // The minimum size lives on the content, so that it holds with or without decorations.
+  gtk_widget_set_size_request(view, d.min_width, d.min_height);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
+  g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &shell);
+  gtk_container_add(GTK_CONTAINER(shell.window), view);
+  gtk_widget_show(view);
+  // The native window exists from here on, still unmapped until the page shows it.
+  gtk_widget_realize(GTK_WIDGET(shell.window));
+}
+
+// ---- the framework's window commands ----
+
+namespace {
+
+nlohmann::json size_json(int w, int h, int scale) { return {{"width", w * scale}, {"height", h * scale}}; }
+nlohmann::json position_json(int x, int y, int scale) { return {{"x", x * scale}, {"y", y * scale}}; }
+
+}  // namespace
+
+bool handle_window_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) {
+  if (args.is_object() && args.contains("label") && args["label"] != shell.description.main_window.label) {
+    reply->reject("window not found");
+    return true;
+  }
+  GtkWindow* window = shell.window;
+  if (!window) {
+    reply->reject("window not found");
+    return true;
+  }
+  GtkWidget* widget = GTK_WIDGET(window);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  const auto done = [&] { reply->resolve("null"); };
+  const auto answer = [&](const nlohmann::json& v) { reply->resolve(json_text(v)); };
+
+  if (command == "show") {
+    gtk_widget_show(widget);
+    gtk_window_present(window);
+    done();
+  } else if (command == "set_title") {
+    const auto& v = args.is_object() ? args.value("value", nlohmann::json()) : nlohmann::json();
+    if (!v.is_string()) {
+      reply->reject("invalid args `value` for command `set_title`: expected a string");
+      return true;
+    }
+    gtk_window_set_title(window, v.get<std::string>().c_str());
+    done();
+  } else if (command == "minimize") {
+    gtk_window_iconify(window);
+    done();
+  } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
+    if (gtk_window_is_maximized(window))
+      gtk_window_unmaximize(window);
+    else
+      gtk_window_maximize(window);
+    done();
+  } else if (command == "close") {
+    gtk_window_close(window);
+    done();
+  } else if (command == "destroy") {
+    done();  // answered first: the page goes with the window
+    gtk_widget_destroy(widget);
+  } else if (command == "start_dragging") {
+    const ButtonPress& p = shell.last_press;
+    if (!p.known) {
+      reply->reject("no mouse button is held down");
+      return true;
+    }
+    gtk_window_begin_move_drag(window, int(p.button), p.root_x, p.root_y, p.time);
+    done();
+  } else if (command == "is_maximized") {
+    answer(bool(gtk_window_is_maximized(window)));
+  } else if (command == "is_minimized") {
+    answer(shell.minimized);
+  } else if (command == "is_visible") {
+    answer(bool(gtk_widget_get_visible(widget)));
+  } else if (command == "is_fullscreen") {
+    GdkWindow* g = gtk_widget_get_window(widget);
+    answer(g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  } else if (command == "is_decorated") {
+    answer(shell.decorated);
+  } else if (command == "is_focused") {
+    answer(bool(gtk_window_is_active(window)));
+  } else if (command == "is_resizable" || command == "is_maximizable" || command == "is_minimizable" ||
+             command == "is_closable" || command == "is_enabled") {
+    answer(true);
+  } else if (command == "is_always_on_top") {
+    answer(false);
+  } else if (command == "title") {
+    answer(std::string(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""));
+  } else if (command == "scale_factor") {
+    answer(scale);
+  } else if (command == "inner_size" || command == "outer_size") {
+    int w = 0, h = 0;
+    gtk_window_get_size(window, &w, &h);
+    answer(size_json(w, h, scale));
+  } else if (command == "inner_position" || command == "outer_position") {
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    answer(position_json(x, y, scale));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_event_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) {
+  const auto event = args.is_object() ? args.value("event", nlohmann::json()) : nlohmann::json();
+  if (!event.is_string()) {
+    reply->reject("invalid args `event` for command `" + std::string(command) + "`: expected a string");
+    return true;
+  }
+  const std::string name = event.get<std::string>();
+  if (command == "listen") {
+    ++shell.listeners[name];
+    reply->resolve(json_text(args.value("handler", nlohmann::json())));
+  } else if (command == "unlisten") {
+    auto it = shell.listeners.find(name);
+    if (it != shell.listeners.end() && it->second > 0) --it->second;
+    reply->resolve("null");
+  } else if (command == "emit" || command == "emit_to") {
+    shell.emit(name, args.value("payload", nlohmann::json()));
+    reply->resolve("null");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_app_command(Shell& shell, std::string_view command, const Reply& reply) {
+  if (command == "version" || command == "shell_version") {
+    reply->resolve(json_text(shell.description.version));
+  } else if (command == "identifier") {
+    reply->resolve(json_text(shell.description.identifier));
+  } else if (command == "supports_multiple_windows") {
+    reply->resolve("false");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,84 @@
+#pragma once
+// The running shell: window "main", its web view and what the channel and the plugins share.
+// Internal to the shell layer (GTK and WebKit types).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app.h"
+#include "platform/plugin.h"
+
+namespace nimbrel::platform {
+
+// Event names the page's bridge listens to.
+inline constexpr std::string_view kCloseRequestedEvent = "nimbrel://close-requested";
+inline constexpr std::string_view kResizedEvent = "nimbrel://resize";
+
+// The last mouse-button press on the web view; a drag region asks to move the window with it.
+struct ButtonPress {
+  guint button = 0;
+  gint root_x = 0, root_y = 0;
+  guint32 time = 0;
+  bool known = false;
+};
+
+struct Shell {
+  AppDescription description;
+  AppFolders folders;
+  std::string invoke_key;  // 20 characters of Z85 text
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  SetupHook setup;
+  CommandHandler handler = nullptr;
+  RunEventCallback on_event;
+
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitWebContext* context = nullptr;
+  bool decorated = false;  // a system title bar instead of the page's own
+  bool minimized = false;
+  int last_width = 0, last_height = 0;
+  ButtonPress last_press;
+  std::map<std::string, int, std::less<>> listeners;  // event name → subscriptions of the page
+
+  bool has_listener(std::string_view event) const {
+    const auto it = listeners.find(event);
+    return it != listeners.end() && it->second > 0;
+  }
+  // Delivers an event to the page's listeners.
+  void emit(std::string_view event, const nlohmann::json& payload);
+  Plugin* plugin(std::string_view group) const;
+};
+
+// Creates window "main" (hidden) and lets the plugins restore their state into it.
+void create_main_window(Shell& shell);
+// Creates the web view inside window "main", with its data folder and the two schemes.
+void create_web_view(Shell& shell);
+// Commands of the framework's own groups: window, event, app. False when there is no such command.
+bool handle_window_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
+bool handle_event_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
+bool handle_app_command(Shell& shell, std::string_view command, const Reply& reply);
+
+// The command channel: the script injected at document start and the handler behind it.
+void install_command_channel(Shell& shell, WebKitUserContentManager* manager);
+// The app:// scheme (embedded front end) and the asset:// scheme ($APPCACHE only).
+void register_uri_schemes(Shell& shell, WebKitWebContext* context);
+
+#ifdef NIMBREL_TEST_BUILD
+// WebDriver may drive the one web view; the view must then be built for automation.
+void allow_automation(Shell& shell, WebKitWebContext* context);
+bool handle_test_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
+// Answers for the next file dialogs (a path, or null for a cancelled dialog), in order.
+void queue_dialog_answers(const nlohmann::json& answers);
+// The dialogs asked for since the last call: kind, title, default path, folder choice, filters.
+nlohmann::json take_asked_dialogs();
+#endif
+
+std::string json_text(const nlohmann::json& value);
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,147 @@
+// app://localhost/ serves the embedded front end; asset://localhost/<path> serves files, but only
+// those whose real path lies inside $APPCACHE.
+#include <glib/gstdio.h>
+#include <libsoup/soup.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/shell.h"
+
+namespace nimbrel::platform {
+
+namespace {
+
+const char* mime_type_for(std::string_view path) {
+  static constexpr std::pair<std::string_view, const char*> kTypes[] = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"}, {".png", "image/png"}, {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+      {".webp", "image/webp"}, {".woff2", "font/woff2"}, {".woff", "font/woff"}, {".txt", "text/plain; charset=utf-8"},
+      {".wasm", "application/wasm"}};
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "application/octet-stream";
+  std::string ext(path.substr(dot));
+  for (char& c : ext) c = char(g_ascii_tolower(c));
+  for (const auto& [e, type] : kTypes)
+    if (e == ext) return type;
+  return "application/octet-stream";
+}
+
+void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status, const char* mime,
+            bool cross_origin) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, std::string body, int status, const char* mime, bool cross_origin) {
+  auto* heap = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finish(request, stream, gint64(g_bytes_get_size(bytes)), status, mime, cross_origin);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void serve_app(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& shell = *static_cast<const Shell*>(data);
+  const char* raw = webkit_uri_scheme_request_get_path(request);
+  std::string path = raw && *raw ? raw : "/";
+  auto body = load_embedded_asset(shell.description.assets, path);
+  // Routes of the page have no file of their own: the entry page runs the router.
+  if (!body && path.rfind('.') < path.rfind('/')) {
+    path = "/index.html";
+    body = load_embedded_asset(shell.description.assets, path);
+  }
+  if (!body) {
+    finish_bytes(request, "Not found", 404, "text/plain", false);
+    return;
+  }
+  if (path == "/") path = "/index.html";
+  finish_bytes(request, std::move(*body), 200, mime_type_for(path), false);
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string out = resolved;
+  free(resolved);
+  return out;
+}
+
+// The file an asset URL names, when it lies inside `scope`. Each segment is decoded on its own; a
+// segment that decodes to a separator, a NUL or a dot segment refuses the request, and the real
+// path (symbolic links followed) must stay below the scope's real path.
+std::optional<std::string> asset_file(const std::string& uri, const std::filesystem::path& scope) {
+  constexpr std::string_view kPrefix = "asset://localhost/";
+  if (!std::string_view(uri).starts_with(kPrefix)) return std::nullopt;
+  std::string encoded = uri.substr(kPrefix.size() - 1);
+  encoded = encoded.substr(0, encoded.find_first_of("?#"));
+  std::string decoded;
+  size_t start = 1;
+  while (start <= encoded.size()) {
+    size_t end = encoded.find('/', start);
+    if (end == std::string::npos) end = encoded.size();
+    const std::string segment = encoded.substr(start, end - start);
+    char* plain = g_uri_unescape_segment(segment.c_str(), nullptr, "/\\");
+    if (!plain) return std::nullopt;
+    const std::string s = plain;
+    g_free(plain);
+    if (s.empty() || s == "." || s == "..") return std::nullopt;
+    decoded += "/" + s;
+    start = end + 1;
+  }
+  const auto root = real_path(scope.string());
+  const auto file = real_path(decoded);
+  if (!root || !file || !file->starts_with(*root + "/")) return std::nullopt;
+  return file;
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& shell = *static_cast<const Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const auto file = asset_file(uri ? uri : "", shell.folders.cache);
+  if (!file) {
+    finish_bytes(request, "Forbidden", 403, "text/plain", true);
+    return;
+  }
+  GStatBuf st;
+  if (g_stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    finish_bytes(request, "Not found", 404, "text/plain", true);
+    return;
+  }
+  GFile* gfile = g_file_new_for_path(file->c_str());
+  GFileInputStream* stream = g_file_read(gfile, nullptr, nullptr);
+  g_object_unref(gfile);
+  if (!stream) {
+    finish_bytes(request, "Not found", 404, "text/plain", true);
+    return;
+  }
+  finish(request, G_INPUT_STREAM(stream), gint64(st.st_size), 200, mime_type_for(*file), true);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void register_uri_schemes(Shell& shell, WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, "app", serve_app, &shell, nullptr);
+  webkit_web_context_register_uri_scheme(context, "asset", serve_asset, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {"app", "asset"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+}
+
+}  // namespace nimbrel::platform
