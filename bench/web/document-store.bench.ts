@@ -1,0 +1,105 @@
+// Cost of the project store's history steps on a large roster, against the cost floor of one
+// snapshot: a structuredClone of the same document, measured in the same run.
+//
+// Run from web/:  npx vite-node ../bench/web/document-store.bench.ts
+//
+// Goal: every operation at most 1.5 times the floor.
+
+import { performance } from 'node:perf_hooks';
+import { commitKeys } from '../../web/document/commit-keys';
+import { createMonster, createProject } from '../../web/document/factories';
+import { ProjectStore } from '../../web/document/project-store.svelte';
+import type { ConditionSet, ProjectDocument } from '../../web/document/schema';
+
+const samples = 41;
+
+function largeDocument(): ProjectDocument {
+  const doc = createProject();
+  const variables = ['age', 'weight', 'currentBackground'];
+  for (let id = 0; id < 1000; id++) {
+    const monster = createMonster(id, `Monster ${id}`, '#336699', doc.statCatalog);
+    monster.stats.spriteId = 613 + id * 15;
+    monster.authors = ['a'.repeat(64)];
+    monster.evoLinks = [1, 2, 3].map((step) => ({
+      targetId: (id + step) % 1000,
+      conditionSets: [0, 1].map(
+        (): ConditionSet => ({ conditions: variables.map((variableId, k) => ({ variableId, op: '≥', value: k })) })
+      ),
+      authors: ['a'.repeat(64)]
+    }));
+    monster.defaultEvolutionId = (id + 1) % 1000;
+    doc.monster.push(monster);
+  }
+  for (let id = 0; id < 16; id++) {
+    doc.eggs.push({ id, name: `Egg ${id}`, baseSpriteId: 20000 + id * 3, hatchMonsterId: id * 60, unlockCondition: null, authors: [] });
+    doc.backgrounds.push({ id, name: `Background ${id}`, mode: 'static', spriteId: 30000 + id, unlockCondition: null });
+  }
+  for (let id = 0; id < 50; id++) {
+    doc.questStages.push({
+      id,
+      backgroundId: id % 16,
+      timeOfDay: null,
+      battles: Array.from({ length: 10 }, (_, i) => ({ monsterId: (id * 10 + i) % 1000, power: i }))
+    });
+  }
+  doc.sprites = Array.from({ length: 65536 }, (_, id) => ({ id, width: 16, height: 16 }));
+  return doc;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function time(run: () => void): number {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}
+
+// A clock that stands still: every same-key commit falls inside the coalescing window.
+const store = new ProjectStore({ now: () => 1_000_000, random: () => 0.5 });
+store.load(largeDocument(), '/tmp/large.nmbr');
+
+const floor: number[] = [];
+const figures: Record<string, number[]> = {
+  'keyed commit (joins the last step)': [],
+  'new-step commit': [],
+  undo: [],
+  redo: [],
+  'delete monster 500 (renumbers)': []
+};
+
+// Warm up every path once before measuring.
+const nameKey = commitKeys.monster(0, 'name');
+store.data.monster[0].name = 'warm';
+store.commit(nameKey);
+store.undo();
+store.redo();
+
+for (let i = 0; i < samples; i++) {
+  floor.push(time(() => structuredClone(store.data)));
+
+  store.data.monster[0].name = `keyed ${i}`;
+  figures['keyed commit (joins the last step)'].push(time(() => store.commit(nameKey)));
+
+  store.data.monster[1].name = `step ${i}`;
+  figures['new-step commit'].push(time(() => store.commit()));
+
+  figures.undo.push(time(() => store.undo()));
+  figures.redo.push(time(() => store.redo()));
+
+  figures['delete monster 500 (renumbers)'].push(time(() => store.deleteMonster(500)));
+  store.undo();
+}
+
+const floorMs = median(floor);
+const counts = `${store.monsterCount} monsters, ${store.eggCount} eggs, ${store.questStageCount} stages, ${store.spriteCount} sprites`;
+console.log(`project store history on ${counts}; medians of ${samples} runs`);
+console.log(`${'floor: structuredClone of the document'.padEnd(44)} ${floorMs.toFixed(2).padStart(8)} ms`);
+for (const [name, values] of Object.entries(figures)) {
+  const ms = median(values);
+  const ratio = ms / floorMs;
+  const verdict = ratio <= 1.5 ? 'within 1.5×' : 'OVER 1.5×';
+  console.log(`${name.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms  ${ratio.toFixed(2).padStart(5)} × floor  ${verdict}`);
+}
