@@ -260,7 +260,7 @@ describe('applyEggImport', () => {
       },
       authorNames: { ['d'.repeat(64)]: 'Other', ['e'.repeat(64)]: 'Importer' }
     };
-    expect(steps(s, () => s.applyEggImport(plan)).steps).toBe(1);
+    expect(steps(s, () => s.applyEggImport(plan))).toEqual({ result: true, steps: 1 });
     const doc = s.data;
     expect(doc.monster.map((m) => [m.id, m.name, m.defaultEvolutionId])).toEqual([
       [0, 'Existing', 2],
@@ -271,5 +271,46 @@ describe('applyEggImport', () => {
     expect(doc.monster[0].authors).toEqual(['e'.repeat(64)]);
     expect(doc.eggs).toHaveLength(1);
     expect(doc.meta.authorNames).toEqual({ ['d'.repeat(64)]: 'Known', ['e'.repeat(64)]: 'Importer' });
+  });
+
+  test.each<[string, (s: ProjectStore) => void]>([
+    ['a monster was added meanwhile', (s) => s.addMonster()],
+    ['an egg was deleted meanwhile', (s) => s.deleteEgg(0)]
+  ])('refuses a plan whose ids no longer continue the lists: %s', (_name, meanwhile) => {
+    const s = store();
+    s.addMonster();
+    s.addEgg();
+    const plan: EggImportPlan = {
+      newMonsters: [createMonster(1, 'Imported', '#abcdef', s.data.statCatalog)],
+      newEggs: [{ ...createEgg(1, 'Imported egg'), hatchMonsterId: 1 }],
+      grafts: [],
+      spriteMappings: [],
+      warnings: {
+        monstersCreated: 1, monstersReused: 0, eggsCreated: 1, monstersRenamed: [], eggsRenamed: [],
+        droppedStatKeys: [], defaultedStatKeys: [], notes: []
+      },
+      authorNames: {}
+    };
+    meanwhile(s);
+    expect(steps(s, () => s.applyEggImport(plan))).toEqual({ result: false, steps: 0 });
+  });
+
+  test('refuses a plan that would pass the egg cap', () => {
+    const s = store();
+    for (let i = 0; i < 15; i++) s.addEgg();
+    const plan: EggImportPlan = {
+      newMonsters: [],
+      newEggs: [createEgg(15), createEgg(16)],
+      grafts: [],
+      spriteMappings: [],
+      warnings: {
+        monstersCreated: 0, monstersReused: 0, eggsCreated: 2, monstersRenamed: [], eggsRenamed: [],
+        droppedStatKeys: [], defaultedStatKeys: [], notes: []
+      },
+      authorNames: {}
+    };
+    expect(steps(s, () => s.applyEggImport(plan))).toEqual({ result: false, steps: 0 });
+    plan.newEggs.pop();
+    expect(steps(s, () => s.applyEggImport(plan))).toEqual({ result: true, steps: 1 });
   });
 });

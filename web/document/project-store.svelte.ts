@@ -366,9 +366,23 @@ export class ProjectStore extends ProjectStoreCore {
 
   // ---- egg import ----
 
-  /** One step; the plan's ids already continue the lists, so nothing is renumbered or stamped. */
-  applyEggImport(plan: EggImportPlan): void {
+  /**
+   * One step; the plan's ids already continue the lists, so nothing is renumbered or stamped.
+   * The plan is made before the sprite copy is awaited: when the roster changed meanwhile so that
+   * its ids no longer continue the lists (or the eggs would pass the cap), applying it would
+   * point its references at the wrong records, so it is refused with false and changes nothing.
+   */
+  applyEggImport(plan: EggImportPlan): boolean {
     const doc = this.doc;
+    const continues = (records: readonly { id: number }[], start: number) =>
+      records.every((record, k) => record.id === start + k);
+    if (
+      !continues(plan.newMonsters, doc.monster.length) ||
+      !continues(plan.newEggs, doc.eggs.length) ||
+      doc.eggs.length + plan.newEggs.length > eggCap
+    ) {
+      return false;
+    }
     doc.monster.push(...plan.newMonsters);
     for (const graft of plan.grafts) {
       const monster = doc.monster.find((record) => record.id === graft.existingId);
@@ -381,6 +395,7 @@ export class ProjectStore extends ProjectStoreCore {
     const names = doc.meta.authorNames;
     for (const [id, name] of Object.entries(plan.authorNames)) if (!Object.hasOwn(names, id)) names[id] = name;
     this.commit();
+    return true;
   }
 
   // ---- lookups on the raw document ----

@@ -109,7 +109,7 @@ export class ProjectStoreCore {
   readonly eggCount = $derived(this.data.eggs.length);
   readonly backgroundCount = $derived(this.data.backgrounds.length);
   readonly questStageCount = $derived(this.data.questStages.length);
-  readonly spriteCount = $derived(this.data.sprites.length);
+  readonly spriteCount = $derived(this.data.sprites?.length ?? 0);
 
   /** The last id of the sprite pool, which runs without gaps from 0. */
   readonly maxSpriteId = $derived.by(() => {
