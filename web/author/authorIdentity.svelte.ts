@@ -1,4 +1,6 @@
+import { projectStore } from '../document';
 import { isDesktop } from '../shell/bridge';
+import { toasts } from '../shell/toasts.svelte';
 import { readStored, removeStored, writeStored } from '../files/storage';
 import { authorPublicId, readAuthorSecret, storeAuthorSecret } from './commands';
 import { cleanAuthorName, isAuthorSecret, newAuthorSecret, normalizeSecret } from './identityRules';
@@ -139,5 +141,8 @@ export const authorIdentity = new AuthorIdentity({
   readLocal: readStored,
   writeLocal: writeStored,
   removeLocal: removeStored,
-  reportError: (message) => console.error(message)
+  reportError: (message) => toasts.error(message)
 });
+
+// Every stamp of the open document reads the identity as it stands at that moment.
+projectStore.connectAuthor(authorIdentity);

@@ -1,0 +1,236 @@
+import { goto } from '$app/navigation';
+import { authorIdentity } from '../author/authorIdentity.svelte';
+import { projectStore } from '../document';
+import type { ProjectDocument } from '../document/schema';
+import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
+import { dialogs } from '../shell/dialogs.svelte';
+import { uiState } from '../shell/uiState.svelte';
+import { initSpriteWorkspace, saveProjectCommand } from './commands';
+import { fileStem } from './fileStem';
+import { checkLoadable, defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
+import { recentProjects } from './recentProjects.svelte';
+
+/** How a file action ended; "cancelled" (a file dialog closed without a choice) is never reported. */
+export type FileActionResult = { status: 'ok' } | { status: 'cancelled' } | { status: 'error'; message: string };
+export type FileAction = () => Promise<FileActionResult>;
+
+const OK: FileActionResult = { status: 'ok' };
+const CANCELLED: FileActionResult = { status: 'cancelled' };
+
+/** The text of whatever an action failed with: a command's sentence, or an error's message. */
+function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function failed(error: unknown): FileActionResult {
+  return { status: 'error', message: failureText(error) };
+}
+
+function outsideDesktop(verb: string): FileActionResult | null {
+  return isDesktop() ? null : { status: 'error', message: `Run in the desktop app to ${verb} projects.` };
+}
+
+/**
+ * One file action at a time, wherever it was started: two actions interleaving their commands
+ * could pair one project's document with another's working folder (Ctrl+S during an open would
+ * write the old document beside the new sprites).
+ */
+class FileActionLock {
+  running = $state(false);
+}
+export const fileActionLock = new FileActionLock();
+
+/** Runs the action unless another is running; null when it did not run. */
+export async function runExclusive(action: FileAction): Promise<FileActionResult | null> {
+  if (fileActionLock.running) return null;
+  fileActionLock.running = true;
+  try {
+    return await action();
+  } finally {
+    fileActionLock.running = false;
+  }
+}
+
+/** Runs a file action from a menu or shortcut; a failure is shown in a dialog. */
+export async function runFileAction(action: FileAction): Promise<void> {
+  const result = await runExclusive(action);
+  if (result?.status === 'error') {
+    await dialogs.notify({ title: 'Action failed', body: result.message, kind: 'error' });
+  }
+}
+
+function titleOr(document: ProjectDocument, path: string): string {
+  const title = document.meta?.rosterTitle;
+  return typeof title === 'string' && title !== '' ? title : fileStem(path);
+}
+
+/** Writes the document; edits made while the file is being written stay unsaved. */
+async function writeProject(path: string): Promise<void> {
+  const json = projectStore.serialize();
+  await saveProjectCommand(path, json);
+  projectStore.markSaved(json);
+}
+
+export async function newProject(): Promise<FileActionResult> {
+  const blocked = outsideDesktop('create');
+  if (blocked) return blocked;
+  try {
+    const path = await saveFileDialog({
+      title: 'Create New Project',
+      filters: [projectFileFilter],
+      defaultPath: defaultProjectFileName
+    });
+    if (!path) return CANCELLED;
+    await authorIdentity.ready();
+    projectStore.reset(path);
+    const listing = await initSpriteWorkspace(null, projectStore.data.settings.baseSpriteCount);
+    projectStore.setSprites(listing.sprites);
+    projectStore.resetSpriteSession(listing.dir);
+    uiState.reset();
+    // The first save is not stamped: creating an empty file is no contribution.
+    await writeProject(path);
+    recentProjects.add(path, fileStem(path));
+    await goto('/project');
+    return OK;
+  } catch (error) {
+    return failed(error);
+  }
+}
+
+export async function openProject(): Promise<FileActionResult> {
+  const blocked = outsideDesktop('open');
+  if (blocked) return blocked;
+  let path: string | null;
+  try {
+    path = await openFileDialog({ title: 'Open Project', filters: [projectFileFilter] });
+  } catch (error) {
+    return failed(error);
+  }
+  if (!path) return CANCELLED;
+  return openProjectSteps(path);
+}
+
+export async function openProjectAt(path: string): Promise<FileActionResult> {
+  const blocked = outsideDesktop('open');
+  if (blocked) return blocked;
+  return openProjectSteps(path);
+}
+
+async function openProjectSteps(path: string): Promise<FileActionResult> {
+  const failure = (error: unknown, note = ''): FileActionResult => {
+    recentProjects.remove(path);
+    return { status: 'error', message: `Could not open "${fileStem(path)}". ${failureText(error)}${note}` };
+  };
+
+  // Everything that can judge the file runs before the working folder is touched: until then a
+  // failure leaves the open project exactly as it was.
+  let document: ProjectDocument;
+  try {
+    document = await readProjectFile(path);
+    checkLoadable(document);
+  } catch (error) {
+    return failure(error);
+  }
+
+  try {
+    const listing = await initSpriteWorkspace(path, document.settings.baseSpriteCount);
+    document.sprites = listing.sprites;
+    await authorIdentity.ready();
+    projectStore.load(document, path);
+    projectStore.resetSpriteSession(listing.dir);
+  } catch (error) {
+    return failure(error, await restoreAfterFailedOpen());
+  }
+
+  try {
+    uiState.reset();
+    recentProjects.add(path, titleOr(projectStore.data, path));
+    await goto('/project');
+    return OK;
+  } catch (error) {
+    return failure(error);
+  }
+}
+
+/**
+ * The working folder was emptied for a file that then failed to open. The open project's
+ * document must not stay paired with that folder (a later Save would write wrong sprites into its
+ * file), so its sprites are prepared again from its file, or, when that fails, it is closed.
+ * Answers a sentence for the user when something was lost.
+ */
+async function restoreAfterFailedOpen(): Promise<string> {
+  const previous = projectStore.currentPath;
+  if (previous !== null) {
+    try {
+      const before = JSON.stringify(projectStore.data.sprites);
+      const listing = await initSpriteWorkspace(previous, projectStore.data.settings.baseSpriteCount);
+      const changed = JSON.stringify(listing.sprites) !== before;
+      if (changed) projectStore.setSprites(listing.sprites);
+      projectStore.resetSpriteSession(listing.dir);
+      return changed
+        ? ` The sprites of "${fileStem(previous)}" were reloaded from its file; sprite changes since its last save are lost.`
+        : '';
+    } catch (error) {
+      console.error('[project] the open project could not be prepared again', error);
+    }
+  }
+  projectStore.clear();
+  uiState.reset();
+  try {
+    const listing = await initSpriteWorkspace(null, 0);
+    projectStore.resetSpriteSession(listing.dir);
+  } catch (error) {
+    console.error('[project] the sprite workspace could not be emptied', error);
+  }
+  await goto('/');
+  return previous === null ? '' : ` "${fileStem(previous)}" was closed because its sprites could not be reloaded.`;
+}
+
+export async function closeProject(): Promise<FileActionResult> {
+  const blocked = outsideDesktop('close');
+  if (blocked) return blocked;
+  try {
+    projectStore.clear();
+    const listing = await initSpriteWorkspace(null, 0);
+    projectStore.resetSpriteSession(listing.dir);
+    uiState.reset();
+    await goto('/');
+    return OK;
+  } catch (error) {
+    return failed(error);
+  }
+}
+
+export async function saveProject(): Promise<FileActionResult> {
+  const blocked = outsideDesktop('save');
+  if (blocked) return blocked;
+  const path = projectStore.currentPath;
+  if (path === null) return saveProjectAs();
+  try {
+    projectStore.stampSaveAuthorship();
+    await writeProject(path);
+    return OK;
+  } catch (error) {
+    return failed(error);
+  }
+}
+
+export async function saveProjectAs(): Promise<FileActionResult> {
+  const blocked = outsideDesktop('save');
+  if (blocked) return blocked;
+  try {
+    const path = await saveFileDialog({
+      title: 'Save Project As',
+      filters: [projectFileFilter],
+      defaultPath: projectStore.currentPath ?? defaultProjectFileName
+    });
+    if (!path) return CANCELLED;
+    projectStore.stampSaveAuthorship();
+    await writeProject(path);
+    projectStore.currentPath = path;
+    recentProjects.add(path, titleOr(projectStore.data, path));
+    return OK;
+  } catch (error) {
+    return failed(error);
+  }
+}
