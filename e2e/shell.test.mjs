@@ -1,0 +1,217 @@
+// The desktop shell as the page and the user meet it: the window, the command channel and its
+// access control, the opener's scope, the asset scope, the window-state file and the exit statuses.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdir, readFile, symlink, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { APP_IDENTIFIER, appEnv, makeXdg, runBinary, sleep, startApp, startXvfb, withTimeout, appBinary } from './harness.mjs';
+
+const stateFile = (xdg) => join(xdg.config, APP_IDENTIFIER, '.window-state.json');
+
+// The map state of the program's top-level window ("Nimbrel App", not the 10 × 10 leader window).
+async function mainWindowMapState(display) {
+  const tree = await new Promise((res) => {
+    const p = spawn('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } });
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.on('exit', () => res(out));
+  });
+  const line = tree.split('\n').find((l) => l.includes('"Nimbrel App"') && !/ 10x10\+/.test(l));
+  if (!line) return null;
+  const id = line.trim().split(/\s+/)[0];
+  const info = await new Promise((res) => {
+    const p = spawn('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: display } });
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.on('exit', () => res(out));
+  });
+  return /Map State:\s+(\w+)/.exec(info)?.[1] ?? null;
+}
+
+test('the window exists hidden until the page shows it, then shows at 1280 × 800', async (t) => {
+  const xdg = await makeXdg();
+  const xvfb = await startXvfb();
+  t.after(() => xvfb.kill());
+  const proc = spawn(appBinary, [], { env: appEnv(xvfb.display, xdg), stdio: 'ignore' });
+  t.after(() => proc.kill('SIGKILL'));
+
+  const seen = [];
+  await withTimeout(
+    (async () => {
+      for (;;) {
+        const state = await mainWindowMapState(xvfb.display);
+        if (state && seen.at(-1) !== state) seen.push(state);
+        if (state === 'IsViewable') return;
+        await sleep(20);
+      }
+    })(),
+    30_000,
+    'the window becoming visible'
+  );
+  assert.deepEqual(seen, ['IsUnMapped', 'IsViewable']);
+
+  const app = await startApp();
+  t.after(() => app.stop());
+  assert.equal(await app.exec('return document.visibilityState'), 'visible');
+  assert.deepEqual(await app.exec('return [window.innerWidth, window.innerHeight]'), [1280, 800]);
+  assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+  assert.deepEqual(await app.invoke('plugin:window|title'), { ok: true, value: 'Nimbrel App' });
+  await app.screenshot(join(app.xdg.root, 'window.png'));
+});
+
+test('the command channel and its access control', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+
+  await t.test('a name that matches no command rejects with the framework message', async () => {
+    assert.deepEqual(await app.invoke('foo'), { ok: false, error: 'Command foo not found' });
+    // Names are compared whole and with case.
+    assert.deepEqual(await app.invoke('Foo '), { ok: false, error: 'Command Foo  not found' });
+  });
+
+  await t.test('framework commands outside the granted list are refused before any plugin runs', async () => {
+    for (const name of [
+      'plugin:window|set_fullscreen',
+      'plugin:window|set_size',
+      'plugin:fs|read_file',
+      'plugin:shell|execute',
+      'plugin:window-state|SAVE_WINDOW_STATE',
+    ]) {
+      const r = await app.invoke(name, {});
+      assert.equal(r.ok, false, name);
+      assert.match(r.error, /not allowed/, name);
+    }
+    // Refused means nothing happened: the window is still as it was.
+    assert.deepEqual(await app.invoke('plugin:window|is_fullscreen'), { ok: true, value: false });
+  });
+
+  await t.test('a request that does not carry the invoke key is refused', async () => {
+    const r = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.webkit.messageHandlers.nimbrel
+        .postMessage({ key: 'not-the-key', cmd: 'plugin:window|destroy', args: {}, bytes: false })
+        .then((v) => done(v), (e) => done({ thrown: String(e) }));`);
+    assert.deepEqual(r, { ok: false, error: 'Invalid invoke key' });
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+  });
+
+  await t.test('the opener opens only mailto, tel, http and https addresses', async () => {
+    for (const url of ['file:///etc/passwd', 'FILE:///etc/passwd', 'javascript:alert(1)', 'smb://host/share', 'no scheme']) {
+      const r = await app.invoke('plugin:opener|open_url', { url });
+      assert.deepEqual(r, { ok: false, error: `Not allowed to open url ${url}` });
+    }
+  });
+
+  await t.test('the page holds a close request back, and destroying the window ends the program with 0', async () => {
+    await app.exec(`
+      window.__closeRequests = 0;
+      window.__NIMBREL__.listen('nimbrel://close-requested', () => { window.__closeRequests += 1; });`);
+    await sleep(100);
+    assert.deepEqual(await app.invoke('plugin:window|close'), { ok: true, value: null });
+    await app.driver.wait(async () => (await app.exec('return window.__closeRequests')) === 1, 10_000);
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+
+    // The session breaks as the window goes.
+    await app.driver.executeScript("window.__NIMBREL__.invoke('plugin:window|destroy'); return null;").catch(() => {});
+    assert.equal(await app.exitStatus(), 0);
+  });
+});
+
+test('the asset scheme serves only files inside $APPCACHE', async (t) => {
+  const outside = join((await makeXdg()).root, 'secret.txt');
+  const app = await startApp({
+    async beforeStart(xdg) {
+      const scope = join(xdg.cache, APP_IDENTIFIER, 'probe');
+      await mkdir(scope, { recursive: true });
+      await writeFile(join(scope, 'a b#1.txt'), 'inside');
+      await writeFile(join(xdg.cache, 'beside.txt'), 'beside');
+      await writeFile(outside, 'outside');
+      await symlink(outside, join(scope, 'link.txt'));
+    },
+  });
+  t.after(() => app.stop());
+  const scope = join(app.appCache, 'probe');
+  const fetchAsset = (url) =>
+    app.driver.executeAsyncScript(
+      `const [url, done] = arguments;
+       fetch(url).then(async (r) => done({ status: r.status, body: r.ok ? await r.text() : null }),
+                       (e) => done({ status: 0, body: String(e) }));`,
+      url
+    );
+  const src = (path) => app.exec('return window.__NIMBREL__.convertFileSrc(arguments[0])', path);
+
+  assert.deepEqual(await fetchAsset(await src(join(scope, 'a b#1.txt'))), { status: 200, body: 'inside' });
+  const refused = [
+    await src(outside),
+    await src(join(app.xdg.cache, 'beside.txt')),
+    await src(join(scope, 'link.txt')),
+    await src('/etc/passwd'),
+    `asset://localhost${scope}/../../beside.txt`,
+    `asset://localhost${scope}/%2E%2E/%2E%2E/beside.txt`,
+    `asset://localhost${app.xdg.cache}%2Fbeside.txt`,
+    `asset://localhost${scope}%2F..%2F..%2Fbeside.txt`,
+  ];
+  for (const url of refused) {
+    const r = await fetchAsset(url);
+    assert.notEqual(r.status, 200, url);
+    assert.equal(r.body === 'outside' || r.body === 'beside', false, url);
+  }
+});
+
+test('closing writes .window-state.json, the next start restores its size, and local storage survives', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await app.exec("localStorage.setItem('nimbrel-app:probe', 'kept'); return null;");
+  assert.equal(await app.closeWindow(), 0);
+  const first = JSON.parse(await readFile(stateFile(app.xdg), 'utf8'));
+  assert.equal(first.main.width, 1280);
+  assert.equal(first.main.height, 800);
+  assert.equal('visible' in first.main, false);
+
+  // A size saved by an earlier run comes back; a size below the minimum is raised to it.
+  for (const [saved, expected] of [
+    [[1000, 700], [1000, 700]],
+    [[500, 300], [960, 600]],
+  ]) {
+    await writeFile(stateFile(app.xdg), JSON.stringify({ main: { ...first.main, width: saved[0], height: saved[1] } }));
+    await app.restart();
+    assert.deepEqual(await app.exec('return [window.innerWidth, window.innerHeight]'), expected);
+    assert.equal(await app.exec("return localStorage.getItem('nimbrel-app:probe')"), 'kept');
+    assert.equal(await app.closeWindow(), 0);
+    const written = JSON.parse(await readFile(stateFile(app.xdg), 'utf8'));
+    assert.deepEqual([written.main.width, written.main.height], expected);
+  }
+});
+
+test('native file dialogs can be answered by the tests', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await app.answerDialogs(['/tmp/chosen.nmbr', null]);
+  const options = { title: 'Open Project', filters: [{ name: 'Nimbrel project', extensions: ['nmbr'] }] };
+  assert.deepEqual(await app.invoke('plugin:dialog|open', { options }), { ok: true, value: '/tmp/chosen.nmbr' });
+  assert.deepEqual(await app.invoke('plugin:dialog|save', { options: { defaultPath: '/tmp/x.nmbr' } }), {
+    ok: true,
+    value: null,
+  });
+  const asked = await app.askedDialogs();
+  assert.deepEqual(
+    asked.map((d) => [d.kind, d.title, d.defaultPath]),
+    [
+      ['open', 'Open Project', ''],
+      ['save', '', '/tmp/x.nmbr'],
+    ]
+  );
+  assert.deepEqual(asked[0].filters, options.filters);
+});
+
+test('without a display the program ends with status 101 and says why', async () => {
+  const xdg = await makeXdg();
+  const env = appEnv('', xdg);
+  delete env.DISPLAY;
+  const r = await runBinary({ env, args: ['--ignored', 'extra'] });
+  assert.equal(r.status, 101);
+  assert.match(r.stderr, /display/);
+  assert.ok(r.stderr.endsWith('\n'));
+});
