@@ -1,9 +1,147 @@
 #include "commands/sprites/sprite_workspace.h"
 
-namespace nimbrel {
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-void setup_sprite_workspace(const std::filesystem::path&) {}
-void release_sprite_workspace() {}
-const SpriteWorkspace* sprite_workspace() { return nullptr; }
+#include <string>
+#include <vector>
+
+#include "commands/sprites/remove_tree.h"
+#include "commands/sprites/sprite_names.h"
+#include "lib/error_wording.h"
+
+namespace nimbrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<SpriteWorkspace> g_workspace;
+
+bool exists_no_follow(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A lock taken on a file that was unlinked (or replaced) after we opened it guards nothing:
+// another process could create and lock a fresh file of that name.
+bool still_named(int fd, const fs::path& path) {
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+std::optional<SpriteWorkspace> try_claim(const fs::path& root, const std::string& name) {
+  const fs::path lock_path = root / (name + ".lock");
+  // Close-on-exec: a browser that the opener starts must not inherit (and so keep) the lock.
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return std::nullopt;
+  const fs::path dir = root / name;
+  const bool claimed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, lock_path) && [&] {
+    const auto ec = remove_tree(dir);
+    return (!ec || ec == std::errc::no_such_file_or_directory) && ::mkdir(dir.c_str(), 0755) == 0;
+  }();
+  if (!claimed) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return SpriteWorkspace{dir, lock_path, fd};
+}
+
+bool has_png_extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "png";
+}
+
+void remove_if_owner_dead(const fs::path& root, const std::string& name, const fs::path& own_dir) {
+  const std::string stem = name.substr(0, name.size() - 5);
+  if (stem.empty()) return;
+  const fs::path dir = root / stem;
+  if (dir == own_dir || !exists_no_follow(dir)) return;
+  const fs::path lock_path = root / name;
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  // Remove while holding the lock, so that no new owner can claim the name half-way through.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, lock_path)) {
+    remove_tree(dir);
+    ::unlink(lock_path.c_str());
+  }
+  ::close(fd);
+}
+
+void remove_stale_entry(const fs::path& root, const std::string& name, const fs::path& own_dir) {
+  if (!is_valid_utf8(name)) return;
+  if (name.size() >= 5 && name.ends_with(".lock")) return remove_if_owner_dead(root, name, own_dir);
+
+  const fs::path path = root / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;  // gone already, with the folder of its lock file
+  if (S_ISDIR(st.st_mode)) {
+    if (path == own_dir || exists_no_follow(root / (name + ".lock"))) return;
+    remove_tree(path);
+    return;
+  }
+  if (has_png_extension(name)) ::unlink(path.c_str());
+}
+
+}  // namespace
+
+std::optional<SpriteWorkspace> claim_sprite_workspace(const fs::path& root, long pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = i == 0 ? std::to_string(pid) : std::to_string(pid) + "-" + std::to_string(i);
+    if (auto claimed = try_claim(root, name)) return claimed;
+  }
+  return std::nullopt;
+}
+
+void remove_stale_workspaces(const fs::path& root, const fs::path& own_dir) {
+  DIR* listing = ::opendir(root.c_str());
+  if (!listing) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  for (const auto& name : names) remove_stale_entry(root, name, own_dir);
+}
+
+void setup_sprite_workspace(const fs::path& app_cache_dir) {
+  const auto unavailable = [](std::string_view why) {
+    write_diagnostic_line("sprite workspace unavailable: " + std::string(why));
+  };
+  if (app_cache_dir.empty()) {
+    return unavailable(log_error(kWorkspaceUnavailable, "the cache folder could not be resolved"));
+  }
+  const fs::path root = app_cache_dir / "sprite-workspace";
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return unavailable(map_io_error(kWorkspaceUnavailable, ec));
+
+  auto claimed = claim_sprite_workspace(root, static_cast<long>(::getpid()));
+  if (!claimed) return unavailable(kWorkspaceUnavailable);
+  remove_stale_workspaces(root, claimed->dir);
+
+  if (g_workspace) {
+    ::close(claimed->lock_fd);
+    return;
+  }
+  g_workspace = std::move(*claimed);
+}
+
+void release_sprite_workspace() {
+  if (!g_workspace) return;
+  remove_tree(g_workspace->dir);
+  ::unlink(g_workspace->lock_path.c_str());
+}
+
+const SpriteWorkspace* sprite_workspace() { return g_workspace ? &*g_workspace : nullptr; }
+
+Result<fs::path> workspace_dir() {
+  if (!g_workspace) return Failure{std::string(kWorkspaceUnavailable)};
+  return g_workspace->dir;
+}
 
 }  // namespace nimbrel

@@ -1,7 +1,13 @@
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "lib/result.h"
 
 namespace nimbrel {
+
+inline constexpr std::string_view kWorkspaceUnavailable = "Could not prepare the sprite workspace.";
 
 // The per-process sprite working folder, claimed and locked at start-up.
 struct SpriteWorkspace {
@@ -20,5 +26,16 @@ void release_sprite_workspace();
 
 // The prepared workspace, or null when set-up could not prepare it.
 const SpriteWorkspace* sprite_workspace();
+
+// This process's working folder, or kWorkspaceUnavailable (without a diagnostic) when set-up
+// could not prepare one. Every command that needs the folder asks here first.
+Result<std::filesystem::path> workspace_dir();
+
+// The building blocks of set-up, for callers that manage their own root.
+// Claims "{pid}" or "{pid}-{i}" (i = 1..99) in `root`, which must exist.
+std::optional<SpriteWorkspace> claim_sprite_workspace(const std::filesystem::path& root, long pid);
+// Removes what dead processes left in `root`: folders whose lock file is free (removed while
+// this process holds that lock), folders without a lock file and stray PNG files.
+void remove_stale_workspaces(const std::filesystem::path& root, const std::filesystem::path& own_dir);
 
 }  // namespace nimbrel

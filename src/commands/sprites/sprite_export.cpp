@@ -1,0 +1,150 @@
+// export_sprites_to_folder: every sprite file of the working folder, copied into a new folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/sprites/sprite_commands.h"
+#include "commands/sprites/sprite_listing.h"
+#include "commands/sprites/sprite_names.h"
+#include "commands/sprites/sprite_report.h"
+#include "commands/sprites/sprite_workspace.h"
+#include "lib/error_wording.h"
+
+namespace nimbrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExportNameTries = 1000;
+
+std::error_code errno_code(int e) { return {e, std::system_category()}; }
+
+struct SpriteFile {
+  std::string name;
+  uint32_t id;
+};
+
+// The sprite-named entries of the working folder, in listing order; none when it is absent.
+Result<std::vector<SpriteFile>> collect_sprite_files(const fs::path& folder) {
+  std::vector<SpriteFile> files;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) {
+    if (errno == ENOENT || errno == ENOTDIR) return files;
+    return Failure{map_io_error(kSpritesUnreadable, errno_code(errno))};
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (const auto id = sprite_file_id(entry->d_name)) files.push_back({entry->d_name, *id});
+    errno = 0;
+  }
+  const int listing_errno = errno;
+  ::closedir(listing);
+  if (listing_errno) return Failure{map_io_error(kSpritesUnreadable, errno_code(listing_errno))};
+  return files;
+}
+
+// A name that stays inside the chosen parent: no separator, not "." or "..".
+bool is_plain_folder_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// Creates parent/name, or parent/name_2 ... name_1000 while the earlier names exist.
+Result<fs::path> create_export_folder(const fs::path& parent, const std::string& name) {
+  for (int n = 1; n <= kExportNameTries; ++n) {
+    const fs::path candidate = parent / (n == 1 ? name : name + "_" + std::to_string(n));
+    if (::mkdir(candidate.c_str(), 0755) == 0) return candidate;
+    if (errno != EEXIST) return Failure{map_io_error("Could not create the export folder.", errno_code(errno))};
+  }
+  return Failure{"Could not find a free folder name for \"" + name + "\" after " + std::to_string(kExportNameTries) +
+                 " tries."};
+}
+
+// Copies one file between two open folders; 0 or the errno of the failure.
+int copy_sprite_file(int from_dir, const char* from_name, int to_dir, const char* to_name) {
+  const int in = ::openat(from_dir, from_name, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::openat(to_dir, to_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  int error = 0;
+  bool in_kernel = true;  // copy_file_range until the file systems refuse it
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = 0;
+    if (in_kernel) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        in_kernel = false;
+        continue;
+      }
+    } else {
+      n = ::read(in, buffer, sizeof buffer);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+          n = -1;
+          break;
+        }
+        done += w;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+  }
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  return error;
+}
+
+}  // namespace
+
+CommandReply export_sprites_to_folder(const std::string& parent_dir, const std::string& folder_name) {
+  const auto folder = workspace_dir();
+  if (!folder.ok()) return CommandReply::error(folder.error());
+  if (!is_plain_folder_name(folder_name)) return CommandReply::error("That is not a valid folder name.");
+  const auto files = collect_sprite_files(folder.value());
+  if (!files.ok()) return CommandReply::error(files.error());
+  const auto target = create_export_folder(parent_dir, folder_name);
+  if (!target.ok()) return CommandReply::error(target.error());
+
+  uint32_t exported = 0;
+  std::vector<SpriteFailure> failed;
+  const int from_dir = ::open(folder.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int to_dir = ::open(target.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int open_error = from_dir < 0 || to_dir < 0 ? errno : 0;
+  for (const auto& file : files.value()) {
+    const int error = open_error ? open_error
+                                 : copy_sprite_file(from_dir, file.name.c_str(), to_dir, (std::to_string(file.id) + ".png").c_str());
+    if (error == 0) {
+      ++exported;
+      continue;
+    }
+    const auto code = errno_code(error);
+    failed.push_back(map_sprite_io_error(file.id, code.message(), code));
+  }
+  if (from_dir >= 0) ::close(from_dir);
+  if (to_dir >= 0) ::close(to_dir);
+
+  std::string out;
+  out.reserve(128);
+  out += "{\"dir\":";
+  out += nlohmann::json(target.value().string()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  out += ",\"exported\":" + std::to_string(exported) + ',';
+  write_failed_list(out, failed);
+  out += '}';
+  return CommandReply::json(std::move(out));
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,39 @@
+#include "commands/sprites/sprite_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "lib/error_wording.h"
+
+namespace nimbrel {
+
+std::string map_image_error(const ImageError& error) { return log_error(kSpriteWriteFailed, error.text); }
+
+SpriteFailure map_sprite_image_error(uint32_t id, const ImageError& error) {
+  return map_sprite_io_error(id, error.text, error.io ? std::optional(error.io) : std::nullopt);
+}
+
+void write_failed_list(std::string& out, const std::vector<SpriteFailure>& failed) {
+  out += "\"failed\":[";
+  for (size_t i = 0; i < failed.size(); ++i) {
+    if (i) out += ',';
+    out += "{\"id\":" + std::to_string(failed[i].id) + ",\"error\":";
+    out += failed[i].error ? nlohmann::json(*failed[i].error).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                           : "null";
+    out += '}';
+  }
+  out += ']';
+}
+
+CommandReply reply_sprite_report(const Result<SpriteReport>& report) {
+  if (!report.ok()) return CommandReply::error(report.error());
+  std::string out;
+  out.reserve(128);
+  out += "{\"sprites\":";
+  write_sprite_list(out, report.value().sprites);
+  out += ',';
+  write_failed_list(out, report.value().failed);
+  out += '}';
+  return CommandReply::json(std::move(out));
+}
+
+}  // namespace nimbrel

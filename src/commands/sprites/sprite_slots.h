@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "commands/sprites/sprite_listing.h"
+#include "lib/result.h"
+
+namespace nimbrel {
+
+// Writes the 1 x 1 transparent placeholder as "{id}.png" in `folder`, replacing any such file.
+std::error_code write_placeholder_sprite(const std::filesystem::path& folder, uint32_t id);
+
+// Writes a placeholder for every missing id from 0 to `top`, or to the highest id present when
+// that is larger, never past the pool ceiling. Returns the ids that could not be written.
+Result<std::vector<SpriteFailure>> ensure_sprite_slots(const std::filesystem::path& folder, uint32_t top);
+
+// ensure_sprite_slots, with the first failed id turned into the command's sentence.
+std::optional<std::string> fill_sprite_slots(const std::filesystem::path& folder, uint32_t top);
+
+}  // namespace nimbrel
