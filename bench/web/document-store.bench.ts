@@ -1,11 +1,12 @@
 // Cost of the project store's history steps on a large roster, against the cost floor of one
 // snapshot: a structuredClone of the same document, measured in the same run.
 //
-// Run from web/:  npx vite-node ../bench/web/document-store.bench.ts
+// Run from web/:  npx vitest run --config ../bench/web/vitest.config.mts
 //
-// Goal: every operation at most 1.5 times the floor.
+// Goal: every operation at most 1.5 times the floor. The figures are printed, never asserted.
 
 import { performance } from 'node:perf_hooks';
+import { test } from 'vitest';
 import { commitKeys } from '../../web/document/commit-keys';
 import { createMonster, createProject } from '../../web/document/factories';
 import { ProjectStore } from '../../web/document/project-store.svelte';
@@ -57,49 +58,51 @@ function time(run: () => void): number {
   return performance.now() - start;
 }
 
-// A clock that stands still: every same-key commit falls inside the coalescing window.
-const store = new ProjectStore({ now: () => 1_000_000, random: () => 0.5 });
-store.load(largeDocument(), '/tmp/large.nmbr');
+test('history steps of the project store against one structuredClone', () => {
+  // A clock that stands still: every same-key commit falls inside the coalescing window.
+  const store = new ProjectStore({ now: () => 1_000_000, random: () => 0.5 });
+  store.load(largeDocument(), '/tmp/large.nmbr');
 
-const floor: number[] = [];
-const figures: Record<string, number[]> = {
-  'keyed commit (joins the last step)': [],
-  'new-step commit': [],
-  undo: [],
-  redo: [],
-  'delete monster 500 (renumbers)': []
-};
+  const floor: number[] = [];
+  const figures: Record<string, number[]> = {
+    'keyed commit (joins the last step)': [],
+    'new-step commit': [],
+    undo: [],
+    redo: [],
+    'delete monster 500 (renumbers)': []
+  };
 
-// Warm up every path once before measuring.
-const nameKey = commitKeys.monster(0, 'name');
-store.data.monster[0].name = 'warm';
-store.commit(nameKey);
-store.undo();
-store.redo();
-
-for (let i = 0; i < samples; i++) {
-  floor.push(time(() => structuredClone(store.data)));
-
-  store.data.monster[0].name = `keyed ${i}`;
-  figures['keyed commit (joins the last step)'].push(time(() => store.commit(nameKey)));
-
-  store.data.monster[1].name = `step ${i}`;
-  figures['new-step commit'].push(time(() => store.commit()));
-
-  figures.undo.push(time(() => store.undo()));
-  figures.redo.push(time(() => store.redo()));
-
-  figures['delete monster 500 (renumbers)'].push(time(() => store.deleteMonster(500)));
+  // Warm up every path once before measuring.
+  const nameKey = commitKeys.monster(0, 'name');
+  store.data.monster[0].name = 'warm';
+  store.commit(nameKey);
   store.undo();
-}
+  store.redo();
 
-const floorMs = median(floor);
-const counts = `${store.monsterCount} monsters, ${store.eggCount} eggs, ${store.questStageCount} stages, ${store.spriteCount} sprites`;
-console.log(`project store history on ${counts}; medians of ${samples} runs`);
-console.log(`${'floor: structuredClone of the document'.padEnd(44)} ${floorMs.toFixed(2).padStart(8)} ms`);
-for (const [name, values] of Object.entries(figures)) {
-  const ms = median(values);
-  const ratio = ms / floorMs;
-  const verdict = ratio <= 1.5 ? 'within 1.5×' : 'OVER 1.5×';
-  console.log(`${name.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms  ${ratio.toFixed(2).padStart(5)} × floor  ${verdict}`);
-}
+  for (let i = 0; i < samples; i++) {
+    floor.push(time(() => structuredClone(store.data)));
+
+    store.data.monster[0].name = `keyed ${i}`;
+    figures['keyed commit (joins the last step)'].push(time(() => store.commit(nameKey)));
+
+    store.data.monster[1].name = `step ${i}`;
+    figures['new-step commit'].push(time(() => store.commit()));
+
+    figures.undo.push(time(() => store.undo()));
+    figures.redo.push(time(() => store.redo()));
+
+    figures['delete monster 500 (renumbers)'].push(time(() => store.deleteMonster(500)));
+    store.undo();
+  }
+
+  const floorMs = median(floor);
+  const counts = `${store.monsterCount} monsters, ${store.eggCount} eggs, ${store.questStageCount} stages, ${store.spriteCount} sprites`;
+  console.log(`project store history on ${counts}; medians of ${samples} runs`);
+  console.log(`${'floor: structuredClone of the document'.padEnd(44)} ${floorMs.toFixed(2).padStart(8)} ms`);
+  for (const [name, values] of Object.entries(figures)) {
+    const ms = median(values);
+    const ratio = ms / floorMs;
+    const verdict = ratio <= 1.5 ? 'within 1.5×' : 'OVER 1.5×';
+    console.log(`${name.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms  ${ratio.toFixed(2).padStart(5)} × floor  ${verdict}`);
+  }
+});

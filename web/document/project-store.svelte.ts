@@ -46,6 +46,10 @@ export type { AuthorSource, ProjectStoreOptions } from './store-core.svelte';
 /** What a pasted quest stage brings; the new stage takes the next id. */
 export type PastedQuestStage = Pick<QuestStage, 'backgroundId' | 'timeOfDay' | 'battles'>;
 
+/**
+ * Records returned by the adds belong to the tree current after their step; like every record,
+ * they are replaced by the next store change.
+ */
 export class ProjectStore extends ProjectStoreCore {
   // ---- monsters ----
 
@@ -56,7 +60,7 @@ export class ProjectStore extends ProjectStoreCore {
     doc.monster.push(monster);
     this.stampAuthor(monster.authors);
     this.commit();
-    return monster;
+    return this.doc.monster[id];
   }
 
   deleteMonster(id: number): void {
@@ -76,7 +80,7 @@ export class ProjectStore extends ProjectStoreCore {
     eggs.push(egg);
     this.stampAuthor(egg.authors);
     this.commit();
-    return egg;
+    return this.doc.eggs[egg.id];
   }
 
   deleteEgg(id: number): void {
@@ -105,7 +109,7 @@ export class ProjectStore extends ProjectStoreCore {
     doc.backgrounds.push(background);
     if (doc.settings.defaultBackgroundId === null) doc.settings.defaultBackgroundId = background.id;
     this.commit();
-    return background;
+    return this.doc.backgrounds[background.id];
   }
 
   deleteBackground(id: number): void {
@@ -141,7 +145,7 @@ export class ProjectStore extends ProjectStoreCore {
     const stage = createQuestStage(stages.length);
     stages.push(stage);
     this.commit();
-    return stage;
+    return this.doc.questStages[stage.id];
   }
 
   deleteQuestStage(id: number): void {
@@ -155,10 +159,9 @@ export class ProjectStore extends ProjectStoreCore {
   addQuestBattle(stageId: number): QuestBattle | null {
     const stage = this.#stage(stageId);
     if (!stage || stage.battles.length >= battleCap) return null;
-    const battle = createQuestBattle();
-    stage.battles.push(battle);
+    stage.battles.push(createQuestBattle());
     this.commit();
-    return battle;
+    return this.#stage(stageId)!.battles.at(-1)!;
   }
 
   deleteQuestBattle(stageId: number, index: number): void {
@@ -332,7 +335,7 @@ export class ProjectStore extends ProjectStoreCore {
     };
     stages.push(created);
     this.commit();
-    return created;
+    return this.doc.questStages[created.id];
   }
 
   /** All or nothing: adds the battles only when the stage stays within the battle cap. */

@@ -34,3 +34,20 @@ test('readers of the document and its figures update after each kind of change',
     '|0|1839|false|false'
   ]);
 });
+
+// Lists over records compare items by identity, so an edited record must come back as a new object.
+test('every commit, undo and redo hands out fresh records', () => {
+  const store = new ProjectStore();
+  store.addMonster();
+  const first = store.data.monster[0];
+  first.name = 'Renamed';
+  store.commit();
+  const afterCommit = store.data.monster[0];
+  expect(afterCommit).not.toBe(first);
+  expect(afterCommit.name).toBe('Renamed');
+  store.undo();
+  expect(store.data.monster[0]).not.toBe(afterCommit);
+  expect(store.data.monster[0].name).toBe('New Monster');
+  store.redo();
+  expect(store.data.monster[0].name).toBe('Renamed');
+});

@@ -2,8 +2,10 @@
 // on this in project-store.svelte.ts.
 //
 // The document is plain data held outside Svelte's deep proxies: the history serialises it on
-// every step, and doing that through proxies would cost many times more. Editors change it in
-// place and then call `commit`, which is when readers of `data` update.
+// every step, and doing that through proxies costs thirty times more. Editors change it in place
+// and then call `commit`; every commit, undo and redo hands out a fresh tree, parsed from the
+// step's snapshot, so that readers (lists over records included) see changed records as new
+// objects and redraw. Code that holds a record across a store change must look it up again.
 
 import type { CommitKey } from './commit-keys';
 import { commitKeys } from './commit-keys';
@@ -32,11 +34,9 @@ export class ProjectStoreCore {
   protected readonly now: () => number;
   protected readonly random: () => number;
 
-  #data: ProjectDocument = createProject();
-  /** Raised whenever `data` changes; readers of `data` depend on it. */
-  #docRev = $state(0);
-  /** Raised whenever the sprite list is replaced; the sprite figures depend only on it. */
-  #spritesRev = $state(0);
+  #data: ProjectDocument = $state.raw(createProject());
+  /** The document's sprite list, apart, so that the sprite figures are not worked out again at every edit. */
+  #spriteList: SpriteInfo[] = $state.raw(this.#data.sprites);
 
   #dirty = $state(false);
   #spriteWorkspaceDir = $state('');
@@ -69,8 +69,17 @@ export class ProjectStoreCore {
   // ---- state ----
 
   get data(): ProjectDocument {
-    void this.#docRev;
     return this.#data;
+  }
+
+  #setData(doc: ProjectDocument): void {
+    this.#data = doc;
+    this.#spriteList = doc.sprites;
+  }
+
+  /** A fresh tree of the current step, carrying the current sprite list. */
+  #renewData(): void {
+    this.#setData(restoreSnapshot(this.#lastSnapshot, this.#data.sprites));
   }
 
   get dirty(): boolean {
@@ -87,10 +96,9 @@ export class ProjectStoreCore {
 
   // ---- derived ----
 
-  readonly spritesById: ReadonlyMap<number, SpriteInfo> = $derived.by(() => {
-    void this.#spritesRev;
-    return new Map((this.#data.sprites ?? []).map((sprite) => [sprite.id, sprite]));
-  });
+  readonly spritesById: ReadonlyMap<number, SpriteInfo> = $derived(
+    new Map((this.#spriteList ?? []).map((sprite) => [sprite.id, sprite]))
+  );
 
   /** What the pool figures need from the sprite list, so a plain edit does not walk it again. */
   readonly #spriteTotals = $derived.by(() => {
@@ -166,7 +174,7 @@ export class ProjectStoreCore {
     // A joined step may have passed through other texts since the last comparison, so it counts
     // as a change until the next separate step, undo or save looks again.
     this.#dirty = coalesces ? true : this.#differsFromSaved(this.#lastSnapshot);
-    this.#docRev++;
+    this.#renewData();
   }
 
   undo(): void {
@@ -182,12 +190,11 @@ export class ProjectStoreCore {
     if (text === undefined) return;
     // Changes never committed are part of what the opposite step returns to.
     pushBounded(to, snapshotText(this.#data));
-    this.#data = restoreSnapshot(text, this.#data.sprites);
     this.#lastSnapshot = text;
+    this.#renewData();
     this.#lastCommitKey = null;
     this.#dirty = this.#differsFromSaved(text);
     this.#syncDepths();
-    this.#docRev++;
   }
 
   /**
@@ -242,11 +249,9 @@ export class ProjectStoreCore {
 
   #replaceDocument(doc: ProjectDocument, path: string | null): void {
     this.#creditRemoved = false;
-    this.#data = doc;
+    this.#setData(doc);
     this.currentPath = path;
     this.#newHistory();
-    this.#docRev++;
-    this.#spritesRev++;
   }
 
   // ---- lifecycle ----
@@ -279,11 +284,9 @@ export class ProjectStoreCore {
 
   /** Takes the working folder's list; sprite files are outside the history, so no step. */
   setSprites(list: SpriteInfo[]): void {
-    this.#data.sprites = list;
+    this.#setData({ ...this.#data, sprites: list });
     this.#spriteRev++;
     this.#dirty = true;
-    this.#spritesRev++;
-    this.#docRev++;
   }
 
   // ---- authorship ----
@@ -329,7 +332,7 @@ export class ProjectStoreCore {
     }
     // The stamp becomes part of the state that the next step's undo returns to.
     this.#lastSnapshot = snapshotText(this.#data);
-    this.#docRev++;
+    this.#renewData();
   }
 
   /** After the user's display name changed. */

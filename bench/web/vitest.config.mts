@@ -1,0 +1,18 @@
+// Runs the front end's benchmarks with the front end's own build settings, so that Svelte
+// compiles the stores as the browser gets them (a plain Node run would get the server build,
+// where runes are inert). Run from web/:
+//   npx vitest run --config ../bench/web/vitest.config.mts
+import { fileURLToPath } from 'node:url';
+import frontEnd from '../../web/vite.config';
+
+export default {
+  ...frontEnd,
+  // The benchmarks live outside the front end's folder.
+  server: { fs: { allow: [fileURLToPath(new URL('../..', import.meta.url))] } },
+  test: {
+    ...frontEnd.test,
+    dir: fileURLToPath(new URL('.', import.meta.url)),
+    include: ['**/*.bench.ts'],
+    testTimeout: 600_000
+  }
+};
