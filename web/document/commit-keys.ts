@@ -30,9 +30,3 @@ export const commitKeys = {
     key(`evo:cond:${monsterId}:${link}:${set}:${condition}:${field}`)
 };
 
-/** The key of a record's sprite field, for the sprite-run checks that commit on the editors' behalf. */
-export function spriteFieldKey(kind: 'monster' | 'egg' | 'background', id: number, fieldKey: string): CommitKey {
-  if (kind === 'monster') return commitKeys.monster(id, fieldKey);
-  if (kind === 'egg') return commitKeys.egg(id, 'baseSpriteId');
-  return commitKeys.background(id, 'spriteId');
-}

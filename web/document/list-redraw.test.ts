@@ -1,0 +1,25 @@
+import { render } from '@testing-library/svelte';
+import { flushSync } from 'svelte';
+import { expect, test } from 'vitest';
+import MonsterNameList from './fixtures/MonsterNameList.svelte';
+import { ProjectStore } from './project-store.svelte';
+
+test('a keyed list redraws a record edited in place once the edit is committed, and after undo', () => {
+  const store = new ProjectStore();
+  store.addMonster('A');
+  store.addMonster('B');
+  const { container } = render(MonsterNameList, { store });
+  const names = () => [...container.querySelectorAll('li')].map((li) => li.textContent);
+  expect(names()).toEqual(['A', 'B']);
+  store.data.monster[1].name = 'Renamed';
+  store.commit();
+  flushSync();
+  expect(names()).toEqual(['A', 'Renamed']);
+  store.moveMonster(1, 'top');
+  flushSync();
+  expect(names()).toEqual(['Renamed', 'A']);
+  store.undo();
+  store.undo();
+  flushSync();
+  expect(names()).toEqual(['A', 'B']);
+});
