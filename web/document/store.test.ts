@@ -238,6 +238,22 @@ describe('lifecycle', () => {
     expect(store.spriteCount).toBe(1);
   });
 
+  test('keys this program does not know, and their order, survive edits, undo and redo', () => {
+    const { store } = storeWithClock();
+    const doc = loadedDocument() as unknown as Record<string, unknown>;
+    const withUnknown = { future: { a: 1 }, ...doc, trailing: [1, 2] } as unknown as ProjectDocument;
+    (withUnknown.monster[0] as unknown as Record<string, unknown>).mood = 'calm';
+    store.load(withUnknown, null);
+    const loaded = store.serialize();
+    store.addMonster();
+    store.undo();
+    expect(store.serialize()).toBe(loaded);
+    store.redo();
+    const keys = Object.keys(JSON.parse(store.serialize()));
+    expect([keys[0], keys.at(-1)]).toEqual(['future', 'trailing']);
+    expect(JSON.parse(store.serialize()).monster[0].mood).toBe('calm');
+  });
+
   test('a document that cannot be migrated leaves the open one in place', () => {
     const { store } = storeWithClock();
     store.load(loadedDocument(), '/r/a.nmbr');
