@@ -24,14 +24,15 @@ export interface AuthorSource {
 }
 
 export interface ProjectStoreOptions {
-  /** Milliseconds of the system clock; coalescing only looks at differences. */
+  /** Milliseconds for coalescing, which only looks at differences: a monotonic clock, so that a
+   *  change of the system time cannot join or split steps. */
   now?: () => number;
   /** Uniform random numbers in [0, 1), for the colours of new monsters. */
   random?: () => number;
 }
 
 export class ProjectStoreCore {
-  protected readonly now: () => number;
+  readonly #now: () => number;
   protected readonly random: () => number;
 
   #data: ProjectDocument = $state.raw(createProject());
@@ -59,7 +60,7 @@ export class ProjectStoreCore {
   #author: AuthorSource | null = null;
 
   constructor(options: ProjectStoreOptions = {}) {
-    this.now = options.now ?? Date.now;
+    this.#now = options.now ?? (() => performance.now());
     this.random = options.random ?? Math.random;
     this.#lastSnapshot = snapshotText(this.#data);
     this.#savedDocText = this.#lastSnapshot;
@@ -161,7 +162,7 @@ export class ProjectStoreCore {
 
   /** Records the change the caller has just made to `data` as one undo step, or joins the last. */
   commit(key: CommitKey | null = null): void {
-    const now = this.now();
+    const now = this.#now();
     const coalesces = key !== null && key === this.#lastCommitKey && now - this.#lastCommitTime < coalesceWindowMs;
     if (!coalesces) {
       pushBounded(this.#undoStack, this.#lastSnapshot);
@@ -276,10 +277,13 @@ export class ProjectStoreCore {
     this.#replaceDocument(createProject(), null);
   }
 
-  /** After every `init_sprite_workspace`: a fresh revision makes every image load anew. */
+  /**
+   * After every `init_sprite_workspace`: the time of day as revision differs from every revision
+   * of earlier sessions, so no image of another project is taken from the web view's cache.
+   */
   resetSpriteSession(dir: string): void {
     this.#spriteWorkspaceDir = dir;
-    this.#spriteRev = this.now();
+    this.#spriteRev = Date.now();
   }
 
   /** Takes the working folder's list; sprite files are outside the history, so no step. */

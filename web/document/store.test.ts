@@ -265,16 +265,18 @@ describe('lifecycle', () => {
   });
 
   test('reset and clear start over; resetSpriteSession sets folder and revision', () => {
-    const { store, clock } = storeWithClock();
+    const { store } = storeWithClock();
     store.addMonster();
     store.reset('/r/new.nmbr');
     expect([store.currentPath, store.monsterCount, store.dirty, store.canUndo]).toEqual(['/r/new.nmbr', 0, false, false]);
     store.addMonster();
     store.clear();
     expect([store.currentPath, store.monsterCount, store.dirty, store.canUndo]).toEqual([null, 0, false, false]);
+    const before = Date.now();
     store.resetSpriteSession('/cache/sprite-workspace/42');
     expect(store.spriteWorkspaceDir).toBe('/cache/sprite-workspace/42');
-    expect(store.spriteRev).toBe(clock.t);
+    expect(store.spriteRev).toBeGreaterThanOrEqual(before);
+    expect(store.spriteRev).toBeLessThanOrEqual(Date.now());
   });
 });
 
