@@ -1,7 +1,10 @@
 #include "image/png_codec.h"
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
@@ -39,6 +42,52 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
   reader->pos += length;
 }
 
+// zlib's state (about 256 KiB for deflate, in a few large blocks) is allocated and freed for every
+// sprite. glibc hands such memory back to the system at each free and faults it in afresh at the
+// next allocation, which made a folder import several times slower than the encoding itself.
+// Freed blocks are therefore kept, per thread, for the next image.
+class BlockCache {
+ public:
+  ~BlockCache() {
+    for (void* block : blocks_) std::free(block);
+  }
+  void* take(size_t size) {
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      if (size_of(blocks_[i]) != size) continue;
+      void* block = blocks_[i];
+      blocks_[i] = blocks_.back();
+      blocks_.pop_back();
+      return payload(block);
+    }
+    void* block = std::malloc(kHeader + size);
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    return payload(block);
+  }
+  void give_back(void* pointer) {
+    if (!pointer) return;
+    void* block = static_cast<char*>(pointer) - kHeader;
+    if (blocks_.size() < kMaxBlocks) blocks_.push_back(block);
+    else std::free(block);
+  }
+
+ private:
+  static constexpr size_t kHeader = alignof(std::max_align_t);
+  static constexpr size_t kMaxBlocks = 16;
+  static size_t size_of(void* block) {
+    size_t size;
+    std::memcpy(&size, block, sizeof size);
+    return size;
+  }
+  static void* payload(void* block) { return static_cast<char*>(block) + kHeader; }
+  std::vector<void*> blocks_;
+};
+
+thread_local BlockCache block_cache;
+
+png_voidp cached_malloc(png_structp, png_alloc_size_t size) { return block_cache.take(size); }
+void cached_free(png_structp, png_voidp pointer) { block_cache.give_back(pointer); }
+
 void write_to_string(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
@@ -65,7 +114,8 @@ ImageDecode decode_png(Bytes data) {
   MemoryReader reader{data};
   RgbaImage image;
   std::vector<png_bytep> rows;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning, nullptr,
+                                             cached_malloc, cached_free);
   if (!png) return ImageError{"out of memory", {}};
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -105,7 +155,8 @@ std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
   std::string out;
   std::vector<png_const_bytep> rows(image.height);
   for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t{y} * image.width * 4;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning);
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning, nullptr,
+                                              cached_malloc, cached_free);
   if (!png) return ImageError{"out of memory", {}};
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
