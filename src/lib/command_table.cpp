@@ -1,9 +1,66 @@
 // The program's own commands: each name once, with the adapter that reads its arguments by key
 // (in the order listed) and runs its body.
+#include "commands/sprites/sprite_commands.h"
 #include "lib/dispatcher.h"
 
 namespace nimbrel {
 
-std::span<const CommandSpec> command_table() { return {}; }
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"delete_sprites",
+     [](const ArgReader& a) {
+       const auto ids = a.u32_list("ids");
+       return delete_sprites(ids);
+     }},
+    {"import_sprite_file",
+     [](const ArgReader& a) {
+       const auto id = a.u32("id");
+       const auto src_path = a.text("srcPath");
+       return import_sprite_file(id, src_path);
+     }},
+    {"import_sprite_sheet",
+     [](const ArgReader& a) {
+       const auto src_path = a.text("srcPath");
+       const auto sheet_type = a.text("sheetType");
+       const auto start_id = a.u32("startId");
+       return import_sprite_sheet(src_path, sheet_type, start_id);
+     }},
+    {"import_sprite_folder",
+     [](const ArgReader& a) {
+       const auto src_dir = a.text("srcDir");
+       return import_sprite_folder(src_dir);
+     }},
+    {"add_sprite_placeholder",
+     [](const ArgReader& a) {
+       const auto id = a.u32("id");
+       return add_sprite_placeholder(id);
+     }},
+    {"add_sprite_placeholders",
+     [](const ArgReader& a) {
+       const auto ids = a.u32_list("ids");
+       return add_sprite_placeholders(ids);
+     }},
+    {"clear_sprite_workspace",
+     [](const ArgReader& a) {
+       const auto base_count = a.u32("baseCount");
+       return clear_sprite_workspace(base_count);
+     }},
+    {"inspect_sprite_folder",
+     [](const ArgReader& a) {
+       const auto src_dir = a.text("srcDir");
+       return inspect_sprite_folder(src_dir);
+     }},
+    {"export_sprites_to_folder",
+     [](const ArgReader& a) {
+       const auto parent_dir = a.text("parentDir");
+       const auto folder_name = a.text("folderName");
+       return export_sprites_to_folder(parent_dir, folder_name);
+     }},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
 
 }  // namespace nimbrel
