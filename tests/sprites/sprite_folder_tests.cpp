@@ -101,3 +101,18 @@ TEST_F(SpriteExport, AThousandTakenNamesEndTheSearch) {
   EXPECT_EQ(error_of(export_sprites_to_folder(parent.path().string(), "X")),
             R"(Could not find a free folder name for "X" after 1000 tries.)");
 }
+
+// A sprite file that cannot be read is reported by id; the others still copy.
+TEST_F(SpriteExport, UnreadableSpriteIsAFailedItem) {
+  fill_workspace(3);
+  fs::permissions(workspace() / "1.png", fs::perms::none);
+  TempDir parent;
+  fs::permissions(parent.path(), fs::perms::all);
+  testing::internal::CaptureStderr();
+  const auto reply = run_without_privileges([&] { return export_sprites_to_folder(parent.path().string(), "X"); });
+  const auto diagnostics = testing::internal::GetCapturedStderr();
+  const auto report = value_of(reply);
+  EXPECT_EQ(report["exported"], 2);
+  EXPECT_EQ(report["failed"].dump(), R"([{"id":1,"error":"Access was denied."}])");
+  EXPECT_NE(diagnostics.find("[nmbr] sprite #1 (Permission denied)\n"), std::string::npos) << diagnostics;
+}
