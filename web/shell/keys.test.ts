@@ -11,6 +11,7 @@ Object.defineProperty(editable, 'isContentEditable', { value: true });
 
 const press = (key: string, mods: Partial<KeyboardEvent> = {}, target: EventTarget = plain) => ({
   key,
+  code: key === 'Tab' ? 'Tab' : `Key${key.toUpperCase()}`,
   ctrlKey: false,
   metaKey: false,
   shiftKey: false,
@@ -33,6 +34,7 @@ describe('editor shortcuts', () => {
     [press('y', { ctrlKey: true }, editable), null],
     [press('Tab', { ctrlKey: true }, input), 'nextTab'],
     [press('Tab', { ctrlKey: true, shiftKey: true }), 'previousTab'],
+    [press('Unidentified', { ctrlKey: true, shiftKey: true, code: 'Tab' }), 'previousTab'],
     [press('s'), null],
     [press('Tab'), null],
     [press('a', { ctrlKey: true }), null]

@@ -8,7 +8,7 @@ export type EditorShortcut =
   | 'nextTab'
   | 'previousTab';
 
-type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'target'>;
+type KeyPress = Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'target'>;
 
 /** Inputs, text areas and editable elements keep their own meaning of Ctrl+Z and Ctrl+Y. */
 export function isTextEditingTarget(target: EventTarget | null): boolean {
@@ -23,7 +23,8 @@ export function isTextEditingTarget(target: EventTarget | null): boolean {
 /** The editor page's action for a key press, or null when the page leaves the key alone. */
 export function editorShortcut(e: KeyPress): EditorShortcut | null {
   if (!e.ctrlKey && !e.metaKey) return null;
-  const key = e.key.toLowerCase();
+  // With Shift held the web view may name the Tab key "Unidentified" (GTK's left-tab key).
+  const key = e.code === 'Tab' ? 'tab' : e.key.toLowerCase();
   const inText = isTextEditingTarget(e.target);
   switch (key) {
     case 's':

@@ -1,0 +1,299 @@
+// The frame as the user meets it in the real window: the title bar's menus on both pages, the
+// About box, the keys the web view must never act on, the editor page's window title, tabs,
+// shortcuts and text-input menu, and the close guard's three answers.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { sleep, startApp } from './harness.mjs';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const { Button, By, Key } = createRequire(join(repo, 'web', 'package.json'))('selenium-webdriver');
+const shots = process.env.NIMBREL_E2E_SHOTS ?? join(tmpdir(), 'nimbrel-e2e-shots');
+const WAIT = 15_000;
+
+async function until(app, script, what, ...args) {
+  const deadline = Date.now() + WAIT;
+  for (;;) {
+    const value = await app.exec(script, ...args);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+const hasText = (text) => `normalize-space(.)=${JSON.stringify(text)}`;
+
+async function find(app, xpath, what = xpath) {
+  await until(
+    app,
+    'return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null',
+    what,
+    xpath
+  );
+  return app.driver.findElement(By.xpath(xpath));
+}
+
+const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
+
+/** The rows of one title-bar menu as [label, enabled]; the menu is closed again afterwards. */
+async function menuRows(app, name) {
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
+  await find(app, "//*[contains(@class,'menu-content')]//*[@role='menuitem']", `rows of ${name}`);
+  const rows = await app.exec(`return [...document.querySelectorAll('.menu-content [role=menuitem]')].map((row) =>
+    [row.querySelector('.menu-label').textContent, !row.hasAttribute('data-disabled')])`);
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await gone(app, '.menu-content', `menu ${name} closing`);
+  return rows;
+}
+
+async function chooseMenuRow(app, name, row) {
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`)).click();
+  await (await find(app, `//*[contains(@class,'menu-content')]//*[@role='menuitem'][.//span[${hasText(row)}]]`, `row ${row}`)).click();
+}
+
+async function press(app, ...keys) {
+  const modifiers = keys.slice(0, -1);
+  let actions = app.driver.actions();
+  for (const m of modifiers) actions = actions.keyDown(m);
+  actions = actions.sendKeys(keys.at(-1));
+  for (const m of modifiers.reverse()) actions = actions.keyUp(m);
+  await actions.perform();
+}
+
+const windowTitle = async (app) => (await app.invoke('plugin:window|title')).value;
+const activeTab = (app) => app.exec("return document.querySelector('[role=tab][aria-selected=true]')?.textContent");
+
+async function pressForTab(app, expected, ...keys) {
+  await press(app, ...keys);
+  await until(app, "return document.querySelector('[role=tab][aria-selected=true]')?.textContent === arguments[0]", `tab ${expected}`, expected);
+}
+
+// The driver's right click leaves the right button held in its own state, which swallows every
+// later click of the session; use it only as the session's last click.
+function rightClick(app, origin) {
+  return app.driver.actions().move({ origin }).press(Button.RIGHT).release(Button.RIGHT).perform();
+}
+
+/** The context-menu event of a right click on the start of a text field, where its text is. */
+function contextClickText(app, input) {
+  return app.exec(`const input = arguments[0];
+    const r = input.getBoundingClientRect();
+    input.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2,
+      clientX: r.left + 12, clientY: r.top + r.height / 2 }));`, input);
+}
+
+/** Moves to the editor page the way the program does: through the page's own router. */
+async function openEditorPage(app) {
+  await app.exec("const a = document.createElement('a'); a.href = '/project'; document.body.append(a); a.click(); a.remove();");
+  await find(app, "//*[@role='tablist'][@aria-label='Main navigation']", 'the editor page');
+}
+
+async function promptButton(app, label) {
+  return find(app, `//*[@role='dialog'][.//*[${hasText('Unsaved changes')}]]//button[${hasText(label)}]`, `prompt button ${label}`);
+}
+
+test('launch page: menus with the project rows disabled, About box, and keys the web view never acts on', async (t) => {
+  await mkdir(shots, { recursive: true });
+  const app = await startApp();
+  t.after(() => app.stop());
+  await app.screenshot(join(shots, 'frame-launch.png'));
+
+  await t.test('menus and disabled rows', async () => {
+    assert.deepEqual(await menuRows(app, 'File'), [
+      ['New Project', true],
+      ['Open Project…', true],
+      ['Close Project', false],
+      ['Import from .nmbr file…', false],
+      ['Save', false],
+      ['Save As…', false]
+    ]);
+    assert.deepEqual(await menuRows(app, 'Edit'), [
+      ['Undo', false],
+      ['Redo', false]
+    ]);
+    assert.deepEqual(await menuRows(app, 'App'), [
+      ['Author Settings…', true],
+      ['Link Nimbrel .bin…', true]
+    ]);
+    assert.deepEqual(await menuRows(app, 'Help'), [
+      ['Check for Updates…', true],
+      ['About', true]
+    ]);
+    const shortcuts = await (async () => {
+      await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`)).click();
+      await find(app, "//*[contains(@class,'menu-content')]//*[@role='menuitem']");
+      await app.screenshot(join(shots, 'frame-file-menu.png'));
+      const texts = await app.exec("return [...document.querySelectorAll('.menu-shortcut')].map((s) => s.textContent)");
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await gone(app, '.menu-content', 'the File menu closing');
+      return texts;
+    })();
+    assert.deepEqual(shortcuts, ['Ctrl+N', 'Ctrl+O', 'Ctrl+S', 'Ctrl+Shift+S']);
+  });
+
+  await t.test('the launch page has no shortcuts', async () => {
+    await app.askedDialogs();
+    await press(app, Key.CONTROL, 'n');
+    await press(app, Key.CONTROL, 'o');
+    await sleep(300);
+    assert.deepEqual(await app.askedDialogs(), []);
+  });
+
+  await t.test('About box', async () => {
+    await chooseMenuRow(app, 'Help', 'About');
+    const dialog = await find(app, "//*[@role='dialog']", 'the About box');
+    await app.screenshot(join(shots, 'frame-about.png'));
+    const info = await app.exec(`const d = document.querySelector('[role=dialog]');
+      const describedBy = document.getElementById(d.getAttribute('aria-describedby'));
+      return {
+        texts: [...d.querySelectorAll('.about-title, p, button')].map((e) => e.textContent.trim()),
+        tooltips: [...d.querySelectorAll('button[title]')].map((b) => [b.textContent.trim(), b.title]),
+        description: describedBy?.textContent,
+        focused: document.activeElement === d
+      };`);
+    assert.deepEqual(info.texts, ['Nimbrel App', 'by Ostrand', 'v0.1.1', 'Homepage', 'Support on Ko-fi', 'Close']);
+    assert.equal(info.tooltips.length, 2);
+    for (const [, url] of info.tooltips) assert.match(url, /^https:\/\//);
+    assert.equal(info.description, 'About Nimbrel App. Version and authorship information.');
+    assert.equal(info.focused, true);
+    await dialog.sendKeys(Key.ENTER);
+    await gone(app, '[role=dialog]', 'the About box closing on Enter');
+  });
+
+  await t.test('reload, find and print keys and the system context menu are suppressed', async () => {
+    await app.exec(`window.__pageMark = 'still here';
+      window.__seen = [];
+      addEventListener('keydown', (e) => __seen.push([e.key, e.defaultPrevented]));
+      addEventListener('contextmenu', (e) => __seen.push(['contextmenu', e.defaultPrevented]));`);
+    await press(app, Key.F5);
+    await press(app, Key.F3);
+    for (const key of ['r', 'f', 'g', 'p']) await press(app, Key.CONTROL, key);
+    await press(app, Key.CONTROL, Key.SHIFT, 'R');
+    await rightClick(app, await app.driver.findElement(By.css('.title-bar .spacer')));
+    await sleep(300);
+    assert.equal(await app.exec('return window.__pageMark'), 'still here');
+    const seen = (await app.exec('return __seen')).filter(([key]) => !['Control', 'Shift'].includes(key));
+    assert.deepEqual(seen, [
+      ['F5', true],
+      ['F3', true],
+      ['r', true],
+      ['f', true],
+      ['g', true],
+      ['p', true],
+      ['R', true],
+      ['contextmenu', true]
+    ]);
+    assert.equal(await app.exec("return document.querySelector('.app-context-menu')"), null);
+  });
+});
+
+test('editor page: window title, tabs, shortcuts, text-input menu and the close guard', async (t) => {
+  await mkdir(shots, { recursive: true });
+  const app = await startApp();
+  t.after(() => app.stop());
+  await openEditorPage(app);
+
+  await t.test('a clean new document and its menus', async () => {
+    assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+    const file = await menuRows(app, 'File');
+    assert.ok(file.every(([, enabled]) => enabled), JSON.stringify(file));
+    assert.deepEqual(await menuRows(app, 'Edit'), [
+      ['Undo', false],
+      ['Redo', false]
+    ]);
+  });
+
+  await t.test('Ctrl+Tab and Ctrl+Shift+Tab wrap around the tabs, also from a text field', async () => {
+    assert.equal(await activeTab(app), 'Overview');
+    await pressForTab(app, 'Patch', Key.CONTROL, Key.SHIFT, Key.TAB);
+    await app.screenshot(join(shots, 'frame-patch.png'));
+    assert.match(await app.exec("return document.querySelector('[role=tabpanel]:not([hidden])').textContent"), /Patching not currently available in beta\./);
+    await pressForTab(app, 'Overview', Key.CONTROL, Key.TAB);
+    await (await find(app, `//input[@id=//label[${hasText('Title')}]/@for]`, 'the title field')).click();
+    await pressForTab(app, 'Sprites', Key.CONTROL, Key.TAB);
+    await pressForTab(app, 'Overview', Key.CONTROL, Key.SHIFT, Key.TAB);
+  });
+
+  await t.test('an edit marks the window title and the status bar, and enables Undo', async () => {
+    const title = await find(app, `//input[@id=//label[${hasText('Title')}]/@for]`, 'the title field');
+    await title.click();
+    await title.sendKeys('Spring Roster');
+    await until(app, 'return document.querySelector(".status-bar [aria-label=\'Unsaved changes\']")', 'the dirty mark');
+    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    assert.deepEqual(await menuRows(app, 'Edit'), [
+      ['Undo', true],
+      ['Redo', false]
+    ]);
+    await app.screenshot(join(shots, 'frame-editor.png'));
+  });
+
+  await t.test('the text-input menu cuts and pastes through the clipboard', async () => {
+    const title = await app.driver.findElement(By.xpath(`//input[@id=//label[${hasText('Title')}]/@for]`));
+    const row = async (label) =>
+      (await find(app, `//*[contains(@class,'app-context-menu')]//button[${hasText(label)}]`, `row ${label}`)).click();
+    await contextClickText(app, title);
+    assert.deepEqual(
+      await app.exec("return [...document.querySelectorAll('.app-context-menu [role=menuitem]')].map((r) => r.textContent)"),
+      ['Cut', 'Copy', 'Paste', 'Select All']
+    );
+    await app.screenshot(join(shots, 'frame-input-menu.png'));
+    await row('Select All');
+    await contextClickText(app, title);
+    await row('Cut');
+    await until(app, 'return arguments[0].value === ""', 'the cut', title);
+    // Back to the saved (empty) title: the document is clean again.
+    assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+    await contextClickText(app, title);
+    await row('Paste');
+    await until(app, 'return arguments[0].value === "Spring Roster"', 'the paste', title);
+    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+  });
+
+  await t.test('shortcuts do nothing while a modal is open', async () => {
+    await chooseMenuRow(app, 'Help', 'About');
+    await find(app, "//*[@role='dialog']");
+    await press(app, Key.CONTROL, Key.TAB);
+    await press(app, Key.CONTROL, 'z');
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await gone(app, '[role=dialog]', 'the About box closing');
+    assert.equal(await activeTab(app), 'Overview');
+    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+  });
+
+  await t.test('close guard: Cancel keeps the window', async () => {
+    await app.invoke('plugin:window|close');
+    await (await promptButton(app, 'Cancel')).click();
+    await gone(app, '[role=dialog]', 'the prompt closing');
+    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+  });
+
+  await t.test('close guard: Save with a cancelled file dialog keeps the prompt', async () => {
+    await app.invoke('plugin:window|close');
+    const save = await promptButton(app, 'Save');
+    await app.screenshot(join(shots, 'frame-unsaved-prompt.png'));
+    await app.askedDialogs();
+    await app.answerDialogs([null]);
+    await save.click();
+    await until(app, 'return true', 'a turn of the page');
+    const deadline = Date.now() + WAIT;
+    let asked = [];
+    while (asked.length === 0 && Date.now() < deadline) {
+      asked = await app.askedDialogs();
+      await sleep(50);
+    }
+    assert.equal(asked.length, 1);
+    assert.equal(asked[0].kind, 'save');
+    await sleep(300);
+    await promptButton(app, "Don't Save");
+  });
+
+  await t.test("close guard: Don't Save ends the program with status 0", async () => {
+    // The window goes away under the click, so the driver may report the click as failed.
+    await (await promptButton(app, "Don't Save")).click().catch(() => {});
+    assert.equal(await app.exitStatus(), 0);
+  });
+});
