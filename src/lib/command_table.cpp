@@ -1,5 +1,7 @@
 // The program's own commands: each name once, with the adapter that reads its arguments by key
 // (in the order listed) and runs its body.
+#include "commands/project/init_sprite_workspace.h"
+#include "commands/project/project_file.h"
 #include "commands/sprites/sprite_commands.h"
 #include "lib/dispatcher.h"
 
@@ -8,6 +10,17 @@ namespace nimbrel {
 namespace {
 
 constexpr CommandSpec kCommands[] = {
+    {"save_project",
+     [](const ArgReader& a) {
+       const auto path = a.text("path");
+       const auto project_json = a.text("projectJson");
+       return save_project(path, project_json);
+     }},
+    {"load_project",
+     [](const ArgReader& a) {
+       const auto path = a.text("path");
+       return load_project(path);
+     }},
     {"delete_sprites",
      [](const ArgReader& a) {
        const auto ids = a.u32_list("ids");
@@ -45,6 +58,12 @@ constexpr CommandSpec kCommands[] = {
      [](const ArgReader& a) {
        const auto base_count = a.u32("baseCount");
        return clear_sprite_workspace(base_count);
+     }},
+    {"init_sprite_workspace",
+     [](const ArgReader& a) {
+       const auto nmbr_path = a.optional_text("nmbrPath");
+       const auto base_count = a.u32("baseCount");
+       return init_sprite_workspace(nmbr_path, base_count);
      }},
     {"inspect_sprite_folder",
      [](const ArgReader& a) {

@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -45,9 +47,15 @@ Bytes pattern(size_t n) {
 }
 
 std::string b3sum_derive(std::string_view context, std::span<const unsigned char> input) {
-  const std::string file = ::testing::TempDir() + "b3-input";
+  // A file of its own per call: CTest runs the tests of this file in parallel processes.
+  std::string file = ::testing::TempDir() + "b3-input-XXXXXX";
+  const int fd = ::mkstemp(file.data());
+  if (fd < 0) return "mkstemp failed";
+  ::close(fd);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size());
-  return run("b3sum --no-names --derive-key '" + std::string(context) + "' " + file).substr(0, 64);
+  const std::string out = run("b3sum --no-names --derive-key '" + std::string(context) + "' " + file).substr(0, 64);
+  std::remove(file.c_str());
+  return out;
 }
 
 constexpr std::string_view kVectorContext = "BLAKE3 2019-12-27 16:29:52 test vectors context";

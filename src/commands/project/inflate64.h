@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace nimbrel {
+
+// Decodes a raw Deflate64 stream (the 64 KiB-window variant of Deflate that no system library
+// reads) into `out`, failing once the output would pass `cap` bytes. Returns the error, if any.
+std::optional<std::string> inflate64(std::span<const unsigned char> in, std::vector<unsigned char>& out, uint64_t cap);
+
+}  // namespace nimbrel

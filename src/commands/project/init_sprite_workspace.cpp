@@ -1,0 +1,115 @@
+#include "commands/project/init_sprite_workspace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/project/zip_reader.h"
+#include "commands/sprites/remove_tree.h"
+#include "commands/sprites/sprite_listing.h"
+#include "commands/sprites/sprite_names.h"
+#include "commands/sprites/sprite_slots.h"
+#include "commands/sprites/sprite_workspace.h"
+#include "lib/error_wording.h"
+#include "seal/seal.h"
+
+namespace nimbrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sprite is a small image; these bound what a crafted project can make the reader hold.
+constexpr uint64_t kSpriteEntryLimit = 64ull << 20;
+constexpr uint64_t kUnpackLimit = 1ull << 30;
+
+struct UnpackedSprite {
+  uint32_t id;
+  Bytes png;
+};
+
+std::string log_zip_error(const ZipError& error) {
+  return error.code ? log_error(kSpritesUnreadable, error.code) : log_error(kSpritesUnreadable, error.cause);
+}
+
+// Every sprite of the project, unsealed and checked, in entry order (a later entry of one id
+// replaces the earlier), or the rejection text.
+Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path) {
+  ZipError error;
+  const auto zip = ZipReader::open(path, error);
+  if (!zip) return Failure{log_zip_error(error)};
+  std::vector<UnpackedSprite> sprites;
+  std::unordered_map<uint32_t, size_t> slot_of;
+  uint64_t total = 0;
+  Bytes sealed;
+  for (const auto& entry : zip->entries()) {
+    const auto id = sprite_entry_id(entry.name);
+    if (!id) continue;
+    if (*id > kSpritePoolCeiling)
+      return Failure{log_error(kSpritesUnreadable, "sprite id " + std::to_string(*id) + " exceeds the pool ceiling " +
+                                                       std::to_string(kSpritePoolCeiling))};
+    if (auto failure = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead)) return Failure{log_zip_error(*failure)};
+    auto png = open_sealed(sealed, SealPurpose::sprite(*id));
+    if (!png) return Failure{log_error(kSpritesUnreadable, "")};
+    if (auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeadSize))); !size.ok())
+      return Failure{log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.error())};
+    total += png->size();
+    if (total > kUnpackLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
+    if (auto [it, fresh] = slot_of.emplace(*id, sprites.size()); !fresh) sprites[it->second].png = std::move(*png);
+    else sprites.push_back({*id, std::move(*png)});
+  }
+  return sprites;
+}
+
+std::optional<std::error_code> write_sprite(const fs::path& folder, const UnpackedSprite& sprite) {
+  const fs::path path = folder / (std::to_string(sprite.id) + ".png");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return std::error_code(errno, std::system_category());
+  size_t done = 0;
+  std::optional<std::error_code> failure;
+  while (done < sprite.png.size()) {
+    const ssize_t n = ::write(fd, sprite.png.data() + done, sprite.png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = std::error_code(errno, std::system_category());
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && !failure) failure = std::error_code(errno, std::system_category());
+  return failure;
+}
+
+}  // namespace
+
+CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, uint32_t base_count) {
+  auto dir = workspace_dir();
+  if (!dir.ok()) return CommandReply::error(dir.error());
+  const fs::path& folder = dir.value();
+
+  std::vector<UnpackedSprite> sprites;
+  if (nmbr_path) {
+    auto read = read_project_sprites(*nmbr_path);
+    if (!read.ok()) return CommandReply::error(read.error());
+    sprites = std::move(read.value());
+  }
+
+  if (auto ec = remove_tree(folder); ec && ec != std::errc::no_such_file_or_directory)
+    return CommandReply::error(log_error(kWorkspaceUnavailable, ec));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return CommandReply::error(log_error(kWorkspaceUnavailable, ec));
+  for (const auto& sprite : sprites) {
+    if (auto failure = write_sprite(folder, sprite)) return CommandReply::error(log_error(kSpritesUnreadable, *failure));
+  }
+  sprites.clear();
+
+  if (auto failure = fill_sprite_slots(folder, base_count == 0 ? 0 : base_count - 1)) return CommandReply::error(*failure);
+  auto listed = list_sprites();
+  if (!listed.ok()) return CommandReply::error(listed.error());
+  return CommandReply::json(sprite_listing_json(folder, listed.value()));
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,295 @@
+// Project files: written by save_project and read by other ZIP tools, written by other tools and
+// read by our readers, and every way a bad file is refused without changing anything.
+#include <gtest/gtest.h>
+
+#include "commands/project/init_sprite_workspace.h"
+#include "commands/project/project_file.h"
+#include "commands/project/zip_reader.h"
+#include "commands/sprites/sprite_listing.h"
+#include "project_fixture.h"
+#include "seal/seal.h"
+
+namespace nimbrel {
+namespace {
+namespace fs = std::filesystem;
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WorkspaceEnvironment);
+
+const std::string kDocument = "{\n  \"meta\": {\"name\": \"Rosé \\u00e9 \xF0\x9F\x90\x89\"},\t\"settings\" :{}  }";
+
+std::string python(const std::string& script) { return run_command("python3 -c '" + script + "'"); }
+
+std::string saved_project(const std::string& name, const std::string& json = kDocument) {
+  const auto path = (scratch(name) / "roster.nmbr").string();
+  const auto reply = save_project(path, json);
+  EXPECT_TRUE(reply.ok) << reply.value;
+  return path;
+}
+
+std::string listing_of(const CommandReply& reply) {
+  EXPECT_TRUE(reply.ok) << reply.value;
+  const auto sprites = reply.value.find("\"sprites\":");
+  return sprites == std::string::npos ? reply.value : reply.value.substr(sprites + 10, reply.value.size() - sprites - 11);
+}
+
+TEST(ProjectFile, SavesTheDocumentAndSpritesWithFixedHeaderValues) {
+  clear_work_dir();
+  write_file(work_dir() / "3.png", png_of(4, 4, "three"));
+  write_file(work_dir() / "10.png", png_of(8, 2, "ten"));
+  write_file(work_dir() / "notes.txt", "not packed");
+  const auto path = saved_project("headers");
+
+  // Python's zipfile: names, order of the sprites as the folder lists them, and every header value.
+  const std::string listing_order = fs::directory_iterator(work_dir())->path().filename() == "3.png" ? "3" : "10";
+  const auto report = python(
+      "import zipfile,time\n"
+      "z=zipfile.ZipFile(\"" + path + "\")\n"
+      "assert z.testzip() is None\n"
+      "infos=z.infolist()\n"
+      "print(\",\".join(i.filename for i in infos))\n"
+      "for i in infos:\n"
+      "  assert (i.create_system,i.create_version,i.extract_version,i.flag_bits,i.compress_type)==(3,10,10,0,0),i\n"
+      "  assert i.external_attr==0x81A40000 and i.internal_attr==0 and i.extra==b\"\" and i.comment==b\"\",i\n"
+      "  assert i.compress_size==i.file_size and i.date_time==infos[0].date_time\n"
+      "now=time.gmtime()\n"
+      "assert infos[0].date_time[:3]==(now.tm_year,now.tm_mon,now.tm_mday),infos[0].date_time\n"
+      "assert z.comment==b\"\"\n");
+  const std::string expected_names = listing_order == "3" ? "project.enc,sprites/3.enc,sprites/10.enc\n"
+                                                          : "project.enc,sprites/10.enc,sprites/3.enc\n";
+  EXPECT_EQ(report, expected_names);
+
+  // Info-ZIP: made on Unix by version 1.0, stored, -rw-r--r--, and all CRCs good.
+  const auto zipinfo = run_command("unzip -Z " + path);
+  EXPECT_NE(zipinfo.find("-rw-r--r--  1.0 unx"), std::string::npos) << zipinfo;
+  EXPECT_NE(zipinfo.find(" b- stor "), std::string::npos) << zipinfo;
+  EXPECT_NE(run_command("unzip -tq " + path).find("No errors detected"), std::string::npos);
+
+  auto loaded = load_project(path);
+  ASSERT_TRUE(loaded.ok) << loaded.value;
+  EXPECT_EQ(loaded.value, CommandReply::text(kDocument).value) << "the very text that was saved";
+}
+
+TEST(ProjectFile, AnEmptyWorkingFolderGivesOnlyTheDocument) {
+  clear_work_dir();
+  const auto path = saved_project("empty");
+  EXPECT_EQ(python("import zipfile\nprint(zipfile.ZipFile(\"" + path + "\").namelist())"), "['project.enc']\n");
+}
+
+TEST(ProjectFile, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
+  clear_work_dir();
+  const auto path = saved_project("failed-save");
+  const auto before = read_file(path);
+  struct Case {
+    std::string why;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const Case cases[] = {
+      {"two names give sprite 7", {{"7.png", png_of(1, 1)}, {"7.png.png", png_of(1, 1)}}},
+      {"an id past the pool", {{"70000.png", png_of(1, 1)}}},
+      {"a sprite that is no PNG", {{"2.png", "GIF89a and more bytes than a header"}}},
+  };
+  for (const auto& c : cases) {
+    clear_work_dir();
+    for (const auto& [name, bytes] : c.files) write_file(work_dir() / name, bytes);
+    testing::internal::CaptureStderr();
+    const auto reply = save_project(path, "{}");
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reply.ok) << c.why;
+    EXPECT_EQ(reply.value, "Could not save the project file.") << c.why;
+    EXPECT_NE(log.find("[nmbr] Could not save the project file. ("), std::string::npos) << log;
+    EXPECT_EQ(read_file(path), before) << c.why;
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
+        << c.why;
+  }
+  clear_work_dir();
+  write_file(work_dir() / "7.png.png", png_of(1, 1));
+  saved_project("single-double-extension");
+  EXPECT_EQ(python("import zipfile\nprint(zipfile.ZipFile(\"" + (scratch("x").parent_path() / "single-double-extension/roster.nmbr").string() + "\").namelist())"),
+            "['project.enc', 'sprites/7.enc']\n");
+}
+
+TEST(ProjectFile, APathWithoutFileNameCreatesNothing) {
+  const auto dir = scratch("no-name");
+  testing::internal::CaptureStderr();
+  const auto reply = save_project(dir.string() + "/", "{}");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[nmbr] Could not save the project file. (no file name in path: " + dir.string() + "/)\n");
+  EXPECT_EQ(reply.value, "Could not save the project file.");
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(ProjectFile, ALeftoverOrPlantedTemporaryIsReplacedNotFollowed) {
+  clear_work_dir();
+  const auto dir = scratch("planted");
+  const auto victim = scratch("victim") / "precious";
+  write_file(victim, "must stay");
+  fs::create_symlink(victim, dir / ("roster.nmbr." + std::to_string(::getpid()) + ".tmp"));
+  write_file(dir / "roster.nmbr.999999999.tmp", "left by a saver that died");
+  ASSERT_TRUE(save_project((dir / "roster.nmbr").string(), "{}").ok);
+  EXPECT_EQ(read_file(victim), "must stay");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST(ProjectFile, BadFilesAreRefusedWithTheirSentences) {
+  const auto dir = scratch("bad-files");
+  write_file(dir / "plain.txt", "this is no archive at all, just text");
+  const auto garbage_blob = std::string("NMBR\x01", 5) + std::string(60, 'x');
+  write_file(dir / "project.enc", garbage_blob);
+  write_file(dir / "other.txt", "x");
+  run_command("cd " + dir.string() + " && zip -q no-project.zip other.txt && zip -q garbage.zip project.enc && "
+              "zip -q -P secret encrypted.zip project.enc");
+  struct Case {
+    std::string file, sentence, cause;
+  };
+  const Case cases[] = {
+      {"missing.nmbr", "Could not read the project file.", "No such file or directory"},
+      {"plain.txt", "That file is not a valid Nimbrel project.", "invalid Zip archive"},
+      {"no-project.zip", "That file is not a valid Nimbrel project.", "()"},
+      {"garbage.zip", "That file is not a valid Nimbrel project.", "()"},
+      {"encrypted.zip", "That file is not a valid Nimbrel project.", "encrypted"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const auto reply = load_project((dir / c.file).string());
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reply.ok) << c.file;
+    EXPECT_EQ(reply.value, c.sentence) << c.file;
+    EXPECT_NE(log.find(c.cause), std::string::npos) << c.file << ": " << log;
+  }
+}
+
+// The sealed entries of a small project, as files for other tools to pack.
+fs::path sealed_entries(const std::string& name) {
+  const auto dir = scratch(name);
+  std::vector<unsigned char> compressed;
+  fs::create_directories(dir / "sprites");
+  clear_work_dir();
+  write_file(work_dir() / "0.png", png_of(2, 3, std::string(3000, 'a')));
+  write_file(work_dir() / "4.png", png_of(5, 6, "four"));
+  const auto saved = saved_project(name + "-ours");
+  ZipError error;
+  auto zip = ZipReader::open(saved, error);
+  for (const auto& entry : zip->entries()) {
+    Bytes data;
+    EXPECT_FALSE(zip->read(entry, data, 1 << 20));
+    write_file(dir / entry.name, std::string(data.begin(), data.end()));
+  }
+  return dir;
+}
+
+TEST(ProjectFile, ArchivesOfOtherToolsAreReadByEveryReader) {
+  const auto entries = sealed_entries("entries");
+  for (const std::string method : {"stored", "deflate", "bzip2", "lzma", "zstd", "xz", "deflate64"}) {
+    const auto archive = scratch("other-" + method) / "project.nmbr";
+    ASSERT_EQ(run_command("python3 " NIMBREL_TEST_DATA_DIR "/build_archive.py " + archive.string() + " " + method +
+                          " " + entries.string() + " project.enc sprites/0.enc sprites/4.enc"),
+              "")
+        << method;
+    const auto loaded = load_project(archive.string());
+    EXPECT_EQ(loaded.value, CommandReply::text(kDocument).value) << method;
+    clear_work_dir();
+    EXPECT_EQ(listing_of(init_sprite_workspace(archive.string(), 0)),
+              R"([{"id":0,"width":2,"height":3},{"id":1,"width":1,"height":1},{"id":2,"width":1,"height":1},)"
+              R"({"id":3,"width":1,"height":1},{"id":4,"width":5,"height":6}])")
+        << method;
+    ZipError error;
+    const auto zip = ZipReader::open(archive, error);
+    ASSERT_TRUE(zip) << method;
+    const ZipEntry* four = zip->find("sprites/4.enc");
+    ASSERT_TRUE(four) << method;
+    Bytes sealed;
+    ASSERT_FALSE(zip->read(*four, sealed, 1 << 20)) << method;
+    const auto png = open_sealed(sealed, SealPurpose::sprite(4));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::string(png->begin(), png->end()), png_of(5, 6, "four")) << method;
+  }
+}
+
+TEST(ProjectFile, OpeningAProjectFillsSlotsUpToTheHighestSprite) {
+  clear_work_dir();
+  for (int id : {0, 1, 5}) write_file(work_dir() / (std::to_string(id) + ".png"), png_of(9, 9));
+  const auto path = saved_project("slots");
+  clear_work_dir();
+  const auto reply = init_sprite_workspace(path, 3);
+  const std::string placeholder = R"({"id":%,"width":1,"height":1})";
+  EXPECT_EQ(listing_of(reply),
+            R"([{"id":0,"width":9,"height":9},{"id":1,"width":9,"height":9},{"id":2,"width":1,"height":1},)"
+            R"({"id":3,"width":1,"height":1},{"id":4,"width":1,"height":1},{"id":5,"width":9,"height":9}])");
+  EXPECT_EQ(reply.value.find("{\"dir\":\"" + work_dir().string() + "\","), 0u);
+
+  EXPECT_EQ(listing_of(init_sprite_workspace(std::nullopt, 3)),
+            R"([{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1},{"id":2,"width":1,"height":1}])");
+  EXPECT_EQ(listing_of(init_sprite_workspace(std::nullopt, 1)), "[]");
+  EXPECT_EQ(listing_of(init_sprite_workspace(std::nullopt, 0)), "[]");
+}
+
+// A hand-made project whose sprite entries are given as (name, plaintext, id to seal under).
+std::string crafted_project(const std::string& name, const std::vector<std::tuple<std::string, std::string, uint32_t>>& sprites) {
+  const auto dir = scratch(name);
+  std::string names;
+  for (const auto& [entry, plain, id] : sprites) {
+    const auto sealed = *seal(std::span(reinterpret_cast<const unsigned char*>(plain.data()), plain.size()),
+                              SealPurpose::sprite(id));
+    fs::create_directories((dir / entry).parent_path());
+    write_file(dir / entry, std::string(sealed.begin(), sealed.end()));
+    names += " " + entry;
+  }
+  const auto archive = dir / "crafted.nmbr";
+  EXPECT_EQ(run_command("python3 " NIMBREL_TEST_DATA_DIR "/build_archive.py " + archive.string() + " stored " +
+                        dir.string() + names),
+            "");
+  return archive.string();
+}
+
+TEST(ProjectFile, AProjectThatFailsToOpenLeavesTheWorkingFolderAsItWas) {
+  struct Case {
+    std::string why;
+    std::vector<std::tuple<std::string, std::string, uint32_t>> sprites;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"id past the pool", {{"sprites/0.enc", png_of(1, 1), 0}, {"sprites/70000.enc", png_of(1, 1), 70000}},
+       "(sprite id 70000 exceeds the pool ceiling 65535)"},
+      {"sealed for another id", {{"sprites/0.enc", png_of(1, 1), 0}, {"sprites/3.enc", png_of(1, 1), 4}}, " ()\n"},
+      {"not a PNG", {{"sprites/1.enc", "just some text, long enough for a header", 1}}, "not a PNG file"},
+  };
+  for (const auto& c : cases) {
+    const auto path = crafted_project("crafted", c.sprites);
+    clear_work_dir();
+    write_file(work_dir() / "0.png", png_of(7, 7, "the open project's own"));
+    write_file(work_dir() / "1.png", png_of(7, 7, "also kept"));
+    testing::internal::CaptureStderr();
+    const auto reply = init_sprite_workspace(path, 2);
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reply.value, "Could not read the sprites in that project.") << c.why;
+    EXPECT_NE(log.find("[nmbr] Could not read the sprites in that project. " + (c.cause[0] == '(' ? c.cause : "")),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(c.cause), std::string::npos) << c.why << ": " << log;
+    EXPECT_EQ(read_file(work_dir() / "0.png"), png_of(7, 7, "the open project's own")) << c.why;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 2) << c.why;
+  }
+  // Entries that are no sprites are passed over.
+  const auto path = crafted_project("passed-over", {{"sprites/abc.enc", "x", 0}, {"sprites/-1.enc", "x", 0},
+                                                    {"other/2.enc", "x", 2}, {"sprites/deep/2.enc", png_of(3, 3), 2}});
+  EXPECT_EQ(listing_of(init_sprite_workspace(path, 0)),
+            R"([{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1},{"id":2,"width":3,"height":3}])");
+}
+
+TEST(ProjectFile, AFullPoolOf65536SpritesSavesAndOpensAgain) {
+  clear_work_dir();
+  const std::string sprite = png_of(64, 64, std::string(40, 'p'));
+  for (uint32_t id = 0; id <= 65535; ++id) write_file(work_dir() / (std::to_string(id) + ".png"), sprite);
+  const auto path = saved_project("full-pool", "{\"sprites\":65536}");
+  EXPECT_EQ(python("import zipfile\nz=zipfile.ZipFile(\"" + path + "\")\nprint(len(z.infolist()))"), "65537\n");
+  EXPECT_NE(run_command("unzip -tq " + path).find("No errors detected"), std::string::npos);
+
+  clear_work_dir();
+  const auto reply = init_sprite_workspace(path, 65536);
+  ASSERT_TRUE(reply.ok) << reply.value;
+  EXPECT_NE(reply.value.find(R"({"id":65535,"width":64,"height":64}]})"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 65536);
+  EXPECT_EQ(load_project(path).value, CommandReply::text("{\"sprites\":65536}").value);
+}
+
+}  // namespace
+}  // namespace nimbrel
