@@ -253,6 +253,26 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
   });
 
+  await t.test("the text-input menu inside a dialog leaves the dialog open; Escape closes the menu first", async () => {
+    await chooseMenuRow(app, 'App', 'Author Settings…');
+    const name = await find(app, `//*[@role='dialog']//input[@id=//label[${hasText('Author Name')}]/@for]`, 'the name field');
+    await app.driver.wait(() => name.isDisplayed(), WAIT);
+    await sleep(300); // the dialog's opening animation
+    await name.click();
+    await name.sendKeys('Ada');
+    await contextClickText(app, name);
+    await (await find(app, `//*[contains(@class,'app-context-menu')]//button[${hasText('Select All')}]`)).click();
+    await gone(app, '.app-context-menu', 'the menu closing');
+    assert.ok(await app.exec("return document.querySelector('[role=dialog]') !== null"), 'the dialog stays open');
+    await contextClickText(app, name);
+    await find(app, "//*[contains(@class,'app-context-menu')]");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await gone(app, '.app-context-menu', 'the menu closing on Escape');
+    assert.ok(await app.exec("return document.querySelector('[role=dialog]') !== null"), 'the dialog stays open');
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await gone(app, '[role=dialog]', 'the dialog closing on the second Escape');
+  });
+
   await t.test('shortcuts do nothing while a modal is open', async () => {
     await chooseMenuRow(app, 'Help', 'About');
     await find(app, "//*[@role='dialog']");
