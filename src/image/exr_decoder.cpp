@@ -1,7 +1,7 @@
 #include <cstring>
 #include <exception>
 
-#include <ImfArray.h>
+#include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfRgbaFile.h>
 
@@ -31,8 +31,19 @@ class MemoryStream : public Imf::IStream {
   size_t pos_ = 0;
 };
 
-ImageSizeRead window_size(const Imf::RgbaInputFile& file) {
-  const auto& window = file.dataWindow();
+// Opening a file allocates tables by the size its header claims; without a limit a tiny file
+// could claim billions of lines. Sprites and sheets are far below this.
+Imf::RgbaInputFile open_exr(MemoryStream& stream) {
+  static const bool limited = [] {
+    Imf::Header::setMaxImageSize(65535, 65535);
+    Imf::Header::setMaxTileSize(65535, 65535);
+    return true;
+  }();
+  (void)limited;
+  return Imf::RgbaInputFile(stream, 0);
+}
+
+ImageSizeRead window_size(const Imath::Box2i& window) {
   const int64_t width = int64_t{window.max.x} - window.min.x + 1;
   const int64_t height = int64_t{window.max.y} - window.min.y + 1;
   if (width <= 0 || height <= 0 || width > UINT32_MAX || height > UINT32_MAX)
@@ -43,10 +54,15 @@ ImageSizeRead window_size(const Imf::RgbaInputFile& file) {
 }  // namespace
 
 ImageSizeRead exr_size(Bytes data) {
+  // The header alone: opening the whole file would already read tables sized by the image.
   try {
+    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return ImageError{"not an OpenEXR file", {}};
     MemoryStream stream(data);
-    Imf::RgbaInputFile file(stream, 1);
-    return window_size(file);
+    int version = int(read_le32(data.data() + 4));
+    stream.seekg(8);
+    Imf::Header header;
+    header.readFrom(stream, version);
+    return window_size(header.dataWindow());
   } catch (const std::exception& e) {
     return ImageError{e.what(), {}};
   }
@@ -55,8 +71,8 @@ ImageSizeRead exr_size(Bytes data) {
 ImageDecode decode_exr(Bytes data) {
   try {
     MemoryStream stream(data);
-    Imf::RgbaInputFile file(stream, 1);
-    const auto size = window_size(file);
+    Imf::RgbaInputFile file = open_exr(stream);
+    const auto size = window_size(file.dataWindow());
     if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
     const auto [width, height] = std::get<ImageSize>(size);
     const auto& window = file.dataWindow();

@@ -1,5 +1,6 @@
 #include "image/png_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
@@ -107,9 +108,95 @@ ImageSizeRead png_header_size(Bytes head) {
   return ImageSize{width, height};
 }
 
+namespace {
+
+std::string png_chunk(std::string_view type, std::string_view body) {
+  std::string out;
+  const auto put32 = [&out](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char(v >> shift);
+  };
+  put32(uint32_t(body.size()));
+  out.append(type).append(body);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+  put32(uint32_t(crc));
+  return out;
+}
+
+// The first frame of an animated PNG whose default image is not part of the animation: a
+// stand-alone PNG made of the first frame control's size and its frame data, and where the
+// frame lies on the canvas. Debian's libpng reads no animation chunks, so they are taken apart here.
+struct HiddenFirstFrame {
+  std::string png;
+  uint32_t width = 0, height = 0, x = 0, y = 0;
+};
+
+std::optional<HiddenFirstFrame> hidden_first_frame(Bytes data) {
+  bool animated = false, frame_before_image = false, image_seen = false, collecting = false;
+  std::string ihdr, palette_chunks, frame_data;
+  HiddenFirstFrame frame;
+  for (size_t at = 8; at + 12 <= data.size();) {
+    const uint32_t length = read_be32(&data[at]);
+    if (length > data.size() - at - 12) return std::nullopt;
+    const std::string_view type(reinterpret_cast<const char*>(&data[at + 4]), 4);
+    const std::string_view body(reinterpret_cast<const char*>(&data[at + 8]), length);
+    at += 12 + size_t{length};
+    if (type == "IHDR") ihdr = body;
+    else if (type == "acTL") animated = true;
+    else if ((type == "PLTE" || type == "tRNS") && !image_seen) palette_chunks += png_chunk(type, body);
+    else if (type == "IDAT") image_seen = true;
+    else if (type == "fcTL" && length >= 26) {
+      if (!image_seen) frame_before_image = true;
+      if (collecting) break;
+      if (!image_seen) continue;
+      frame.width = read_be32(reinterpret_cast<const uint8_t*>(body.data()) + 4);
+      frame.height = read_be32(reinterpret_cast<const uint8_t*>(body.data()) + 8);
+      frame.x = read_be32(reinterpret_cast<const uint8_t*>(body.data()) + 12);
+      frame.y = read_be32(reinterpret_cast<const uint8_t*>(body.data()) + 16);
+      collecting = true;
+    } else if (type == "fdAT" && collecting && length >= 4) {
+      frame_data.append(body.substr(4));
+    } else if (type == "IEND") {
+      break;
+    }
+  }
+  if (!animated || frame_before_image || !collecting || ihdr.size() != 13) return std::nullopt;
+  std::string frame_ihdr = ihdr;
+  for (int i = 0; i < 4; ++i) {
+    frame_ihdr[i] = char(frame.width >> (24 - 8 * i));
+    frame_ihdr[4 + i] = char(frame.height >> (24 - 8 * i));
+  }
+  frame.png = std::string(reinterpret_cast<const char*>(kSignature), 8) + png_chunk("IHDR", frame_ihdr) + palette_chunks +
+              png_chunk("IDAT", frame_data) + png_chunk("IEND", "");
+  return frame;
+}
+
+ImageDecode decode_png_image(Bytes data);
+
+}  // namespace
+
 ImageDecode decode_png(Bytes data) {
   const auto head = png_header_size(data);
   if (const auto* bad = std::get_if<ImageError>(&head)) return *bad;
+  const auto hidden = hidden_first_frame(data);
+  if (!hidden) return decode_png_image(data);
+  // The canvas was checked by the caller; a frame must lie inside it before it is decoded.
+  const auto canvas_size = std::get<ImageSize>(head);
+  if (uint64_t{hidden->x} + hidden->width > canvas_size.width || uint64_t{hidden->y} + hidden->height > canvas_size.height)
+    return ImageError{"APNG frame outside the canvas", {}};
+  auto decoded = decode_png_image({reinterpret_cast<const uint8_t*>(hidden->png.data()), hidden->png.size()});
+  if (auto* bad = std::get_if<ImageError>(&decoded)) return std::move(*bad);
+  const auto& frame = std::get<RgbaImage>(decoded);
+  RgbaImage canvas{canvas_size.width, canvas_size.height, std::vector<uint8_t>(size_t{canvas_size.width} * canvas_size.height * 4)};
+  for (uint32_t row = 0; row < frame.height; ++row)
+    std::copy_n(frame.pixels.data() + size_t{row} * frame.width * 4, size_t{frame.width} * 4,
+                canvas.pixels.data() + ((size_t{hidden->y} + row) * canvas.width + hidden->x) * 4);
+  return canvas;
+}
+
+namespace {
+
+ImageDecode decode_png_image(Bytes data) {
   PngMessages messages;
   MemoryReader reader{data};
   RgbaImage image;
@@ -123,8 +210,6 @@ ImageDecode decode_png(Bytes data) {
     return ImageError{messages.error.empty() ? "invalid PNG" : messages.error, {}};
   }
   png_set_read_fn(png, &reader, read_from_memory);
-  // Ancillary chunks never decide whether a sprite reads; a damaged one is skipped.
-  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
   png_read_info(png, info);
 
   const int color = png_get_color_type(png, info);
@@ -150,9 +235,12 @@ ImageDecode decode_png(Bytes data) {
   return image;
 }
 
+}  // namespace
+
 std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
   PngMessages messages;
   std::string out;
+  out.reserve(size_t{image.width} * image.height * 2 + 1024);  // sprites rarely compress worse than half
   std::vector<png_const_bytep> rows(image.height);
   for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t{y} * image.width * 4;
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning, nullptr,

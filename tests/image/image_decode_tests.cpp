@@ -49,6 +49,16 @@ std::vector<Pixel> checker() {
   return out;
 }
 
+// The first frame of hidden-default.apng on its transparent 4 × 3 canvas.
+std::vector<Pixel> hidden_default_frame() {
+  std::vector<Pixel> out(12, Pixel{0, 0, 0, 0});
+  out[5] = {255, 0, 0, 255};
+  out[6] = {0, 255, 0, 255};
+  out[9] = {0, 0, 255, 255};
+  out[10] = {255, 255, 255, 255};
+  return out;
+}
+
 struct Fixture {
   const char* file;
   uint32_t width, height;
@@ -61,6 +71,7 @@ std::vector<Fixture> fixtures() {
   return {
       {"pattern.png", 4, 3, pattern, 0},      {"pattern16.png", 4, 3, pattern, 0},  {"palette.png", 4, 3, pattern, 0},
       {"grey.png", 4, 1, kGreys, 0},          {"grey16.png", 4, 1, kGreys, 0},      {"animated.apng", 4, 3, pattern, 0},
+      {"hidden-default.apng", 4, 3, hidden_default_frame(), 0},
       {"opaque.jpg", 4, 3, opaque, 8},        {"grey.jpeg", 4, 1, kGreys, 2},       {"cmyk.jfif", 4, 3, opaque, 12},
       {"binary.gif", 4, 3, binary, 0},        {"animated.gif", 4, 3, binary, 0},    {"pattern.webp", 4, 3, pattern, 0},
       {"animated.webp", 4, 3, pattern, 0},    {"pattern.tif", 4, 3, pattern, 0},    {"pattern16.tiff", 4, 3, pattern, 0},
@@ -96,11 +107,30 @@ std::string be32(uint32_t v) {
 std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
 
+
 // A PNG that ends after its IHDR chunk.
 std::string png_header_only(uint32_t width, uint32_t height) {
   std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
   const auto crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
   return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(static_cast<uint32_t>(crc));
+}
+
+// An OpenEXR header (scan lines, no compression, one half channel R) and nothing after it.
+std::string exr_header_only(uint32_t width, uint32_t height) {
+  const auto attribute = [](const std::string& name, const std::string& type, const std::string& value) {
+    return name + '\0' + type + '\0' + le32(uint32_t(value.size())) + value;
+  };
+  const std::string window = le32(0) + le32(0) + le32(width - 1) + le32(height - 1);
+  std::string out = std::string("\x76\x2f\x31\x01", 4) + le32(2);
+  out += attribute("channels", "chlist", std::string("R\0", 2) + le32(1) + std::string(4, '\0') + le32(1) + le32(1) + '\0');
+  out += attribute("compression", "compression", std::string(1, '\0'));
+  out += attribute("dataWindow", "box2i", window);
+  out += attribute("displayWindow", "box2i", window);
+  out += attribute("lineOrder", "lineOrder", std::string(1, '\0'));
+  out += attribute("pixelAspectRatio", "float", std::string("\x00\x00\x80\x3f", 4));
+  out += attribute("screenWindowCenter", "v2f", std::string(8, '\0'));
+  out += attribute("screenWindowWidth", "float", std::string("\x00\x00\x80\x3f", 4));
+  return out + '\0';
 }
 
 }  // namespace
@@ -200,6 +230,7 @@ TEST(ImageDecode, HugeClaimedSizeIsRefusedFromTheHeader) {
       {"huge.dds", dds},
       {"huge.bmp", bmp},
       {"huge.gif", gif},
+      {"huge.exr", exr_header_only(n, n)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -82,6 +82,14 @@ def main():
     apng = base[:ihdr_end] + actl + fctl(0) + base[ihdr_end:-len(iend)] + fctl(1) + chunk(b"fdAT", struct.pack(">I", 2) + frame2) + iend
     write("animated.apng", apng)
 
+    # APNG whose default image (all white) is not part of the animation: the first frame is a
+    # 2 x 2 square (red, green / blue, white) at (1, 1) of the 4 x 3 canvas.
+    square = [bytes([255, 0, 0, 255, 0, 255, 0, 255]), bytes([0, 0, 255, 255, 255, 255, 255, 255])]
+    square_data = zlib.compress(b"".join(b"\0" + r for r in square))
+    hidden_fctl = chunk(b"fcTL", struct.pack(">IIIIIHHBB", 0, 2, 2, 1, 1, 1, 10, 0, 0))
+    hidden = base[:ihdr_end] + actl + chunk(b"IDAT", zlib.compress(b"".join(b"\0" + white for _ in range(H)))) + hidden_fctl + chunk(b"fdAT", struct.pack(">I", 1) + square_data) + iend
+    write("hidden-default.apng", hidden)
+
     # TGA, uncompressed BGRA with the top-left origin flag.
     write("pattern.tga", bytes([0, 0, 2]) + bytes(9) + struct.pack("<HHBB", W, H, 32, 0x28) + b"".join(bytes([b, g, r, a]) for r, g, b, a in PATTERN))
 
