@@ -2,7 +2,7 @@
 // About box, the keys the web view must never act on, the editor page's window title, tabs,
 // shortcuts and text-input menu, and the close guard's three answers.
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -315,5 +315,62 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     // The window goes away under the click, so the driver may report the click as failed.
     await (await promptButton(app, "Don't Save")).click().catch(() => {});
     assert.equal(await app.exitStatus(), 0);
+  });
+});
+
+test('the guard around file actions in a real project: ask when dirty, act at once when clean, save on close', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const first = join(app.xdg.root, 'first.nmbr');
+  const second = join(app.xdg.root, 'second.nmbr');
+  const titleField = () => find(app, `//input[@id=//label[${hasText('Title')}]/@for]`, 'the title field');
+
+  await app.answerDialogs([first]);
+  await chooseMenuRow(app, 'File', 'New Project');
+  await find(app, "//*[@role='tablist'][@aria-label='Main navigation']", 'the editor page');
+  await until(app, 'return true', 'the page');
+  assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+  await app.askedDialogs();
+
+  await t.test('Ctrl+N on a dirty document asks first; Cancel keeps everything', async () => {
+    const title = await titleField();
+    await title.click();
+    await title.sendKeys('Spring Roster');
+    await until(app, "return document.querySelector('.status-bar [aria-label=\"Unsaved changes\"]')", 'the dirty mark');
+    await press(app, Key.CONTROL, 'n');
+    await (await promptButton(app, 'Cancel')).click();
+    await gone(app, '[role=dialog]', 'the prompt closing');
+    assert.deepEqual(await app.askedDialogs(), []);
+    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+  });
+
+  await t.test('Ctrl+S inside a text field saves to the project file without asking', async () => {
+    const before = (await stat(first)).mtimeMs;
+    await (await titleField()).click();
+    await press(app, Key.CONTROL, 's');
+    await until(app, "return document.querySelector('.status-bar [aria-label=\"Unsaved changes\"]') === null", 'the save');
+    assert.equal(await windowTitle(app), 'Spring Roster - Nimbrel App');
+    assert.deepEqual(await app.askedDialogs(), []);
+    assert.ok((await stat(first)).mtimeMs > before, 'the file was written again');
+  });
+
+  await t.test('File → Close Project on a clean document goes to the launch page at once', async () => {
+    await chooseMenuRow(app, 'File', 'Close Project');
+    await gone(app, '[role=tablist]', 'the editor page going away');
+    assert.equal(await app.exec("return document.querySelector('[role=dialog]')"), null);
+  });
+
+  await t.test('closing the window on a dirty document with Save saves, then ends with status 0', async () => {
+    await app.answerDialogs([second]);
+    await chooseMenuRow(app, 'File', 'New Project');
+    const title = await titleField();
+    await title.click();
+    await title.sendKeys('Autumn');
+    await until(app, "return document.querySelector('.status-bar [aria-label=\"Unsaved changes\"]')", 'the dirty mark');
+    const before = (await stat(second)).mtimeMs;
+    await app.invoke('plugin:window|close');
+    await (await promptButton(app, 'Save')).click().catch(() => {});
+    assert.equal(await app.exitStatus(), 0);
+    assert.ok((await stat(second)).mtimeMs > before, 'the file was written again');
   });
 });
