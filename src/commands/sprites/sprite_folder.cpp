@@ -62,9 +62,10 @@ CommandReply import_sprite_folder(const std::string& src_dir) {
   const auto failure = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
     const auto id = sprite_file_id(name);
     if (!id || *id > kSpritePoolCeiling) return;
-    // load_image reads only regular files: a pipe or a folder named like a sprite is passed over.
+    // load_image reads only regular files: a pipe or a folder named like a sprite is passed over,
+    // like an unreadable or over-sized image and a sprite that fails to write.
     const auto load = load_image(path, kMaxSpriteSide);
-    if (const auto* image = std::get_if<RgbaImage>(&load)) write_sprite_image(folder.value(), *id, *image);
+    if (const auto* image = std::get_if<RgbaImage>(&load)) (void)write_sprite_image(folder.value(), *id, *image);
   });
   if (failure) return CommandReply::error(*failure);
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);

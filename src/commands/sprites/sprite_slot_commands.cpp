@@ -66,7 +66,7 @@ CommandReply delete_sprites(const std::vector<uint32_t>& ids) {
   for (const uint32_t id : ids) {
     const auto path = sprite_file_path(folder.value(), id);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // absent, or already removed as a duplicate
+    if (::stat(path.c_str(), &st) != 0) continue;  // absent, or already removed as a duplicate
     if (::unlink(path.c_str()) != 0) {
       const auto error = errno_code(errno);
       failed.push_back(map_sprite_io_error(id, error.message(), error));
