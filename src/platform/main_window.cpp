@@ -108,9 +108,12 @@ void create_main_window(Shell& shell) {
   // Without a compositor the decorations are a solid frame around the content: keep it in the
   // page's background colour instead of the theme's.
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "window.solid-csd { background-color: #131210; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_css_provider_load_from_data(css,
+                                  "window.solid-csd { background-color: #131210; }"
+                                  "window.solid-csd decoration { background-color: #131210; border-color: #2a2724; box-shadow: none; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &shell);

@@ -1,0 +1,107 @@
+// Shell benchmarks, each against its peer in the same run:
+// - start-up: process start to window shown with the page drawn, nimbrel-app against a minimal
+//   GTK + WebKitGTK program showing the same page from a custom scheme (goal: at most 1.15 ×);
+// - command round trip from the page: invoke of a trivial command against a bare script-message
+//   echo (goal: at most 1.2 ×).
+// Usage: node bench/shell/run-shell-bench.mjs [build folder, default build/test]
+// The start-up figure uses build/release/nimbrel-app when it exists, else the test build.
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const build = resolve(repo, process.argv[2] ?? 'build/test');
+process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
+const { appEnv, makeXdg, startApp, startXvfb } = await import('../../e2e/harness.mjs');
+
+const peer = join(build, 'bench_minimal_webview');
+const probe = join(build, 'bench_startup_probe');
+const page = join(repo, 'web', 'build');
+const release = join(repo, 'build', 'release', 'nimbrel-app');
+const ours = existsSync(release) ? release : process.env.NIMBREL_APP;
+const RUNS = Number(process.env.BENCH_RUNS ?? 15);
+const TRIPS = 5000;
+
+const quote = (s) => `'${s.replaceAll("'", "'\\''")}'`;
+
+async function startupFigures() {
+  const xvfb = await startXvfb();
+  try {
+    const env = appEnv(xvfb.display, await makeXdg());
+    const r = spawnSync(probe, [String(RUNS), `nimbrel-app=${quote(ours)}`, `minimal=${quote(peer)} ${quote(page)}`], {
+      env,
+      encoding: 'utf8',
+      timeout: 600_000,
+    });
+    if (r.status !== 0) throw new Error(`startup probe failed: ${r.stderr}`);
+    const figures = Object.fromEntries(
+      r.stdout
+        .trim()
+        .split('\n')
+        .map((l) => l.split(' '))
+        .map(([name, median, mean]) => [name, { median: Number(median), mean: Number(mean) }])
+    );
+    return figures;
+  } finally {
+    await xvfb.kill();
+  }
+}
+
+async function ourRoundTrip(app, name, args) {
+  return app.driver.executeAsyncScript(
+    `const [name, args, n, done] = arguments;
+     (async () => {
+       const call = () => window.__NIMBREL__.invoke(name, args).catch(() => {});
+       for (let i = 0; i < 200; i++) await call();
+       const t0 = performance.now();
+       for (let i = 0; i < n; i++) await call();
+       done((performance.now() - t0) * 1000 / n);
+     })();`,
+    name,
+    args,
+    TRIPS
+  );
+}
+
+async function roundTripFigures() {
+  const app = await startApp();
+  let figures;
+  try {
+    // A program command if one with a cheap body is there, else a name the dispatcher looks up and
+    // refuses (the whole channel still runs, both ways).
+    const probeCmd = await app.invoke('author_public_id', { secretHex: '00'.repeat(32) });
+    const program = probeCmd.ok ? ['author_public_id', { secretHex: '00'.repeat(32) }] : ['bench_noop', {}];
+    figures = {
+      program: program[0],
+      ours: await ourRoundTrip(app, ...program),
+      framework: await ourRoundTrip(app, 'plugin:app|version', {}),
+    };
+  } finally {
+    await app.stop();
+  }
+  const xvfb = await startXvfb();
+  try {
+    const env = appEnv(xvfb.display, await makeXdg());
+    const r = spawnSync(peer, [page, '--echo', String(TRIPS)], { env, encoding: 'utf8', timeout: 120_000 });
+    figures.peer = Number(r.stdout.trim());
+  } finally {
+    await xvfb.kill();
+  }
+  return figures;
+}
+
+const s = await startupFigures();
+const a = s['nimbrel-app'];
+const b = s.minimal;
+console.log(`start-up to window shown with the page drawn (median of ${RUNS} runs, mean in brackets):`);
+console.log(`  nimbrel-app       ${a.median.toFixed(1)} ms (${a.mean.toFixed(1)})   [${ours}]`);
+console.log(`  minimal webview   ${b.median.toFixed(1)} ms (${b.mean.toFixed(1)})`);
+console.log(`  ratio ${(a.median / b.median).toFixed(3)} (goal ≤ 1.15)`);
+
+const rt = await roundTripFigures();
+console.log(`command round trip from the page (mean of ${TRIPS} sequential calls):`);
+console.log(`  invoke ${rt.program.padEnd(18)} ${rt.ours.toFixed(1)} µs`);
+console.log(`  invoke plugin:app|version  ${rt.framework.toFixed(1)} µs`);
+console.log(`  bare script-message echo   ${rt.peer.toFixed(1)} µs`);
+console.log(`  ratio ${(rt.ours / rt.peer).toFixed(3)} (goal ≤ 1.2)`);
