@@ -111,7 +111,8 @@ TEST_F(SpriteExport, UnreadableSpriteIsAFailedItem) {
   testing::internal::CaptureStderr();
   const auto reply = run_without_privileges([&] { return export_sprites_to_folder(parent.path().string(), "X"); });
   const auto diagnostics = testing::internal::GetCapturedStderr();
-  const auto report = value_of(reply);
+  if (!reply) GTEST_SKIP() << kCannotDropPrivileges;
+  const auto report = value_of(*reply);
   EXPECT_EQ(report["exported"], 2);
   EXPECT_EQ(report["failed"].dump(), R"([{"id":1,"error":"Access was denied."}])");
   EXPECT_NE(diagnostics.find("[nmbr] sprite #1 (Permission denied)\n"), std::string::npos) << diagnostics;

@@ -78,14 +78,15 @@ TEST_F(SpriteSlots, ReadOnlyFolderGivesAccessDeniedItemsAndDiagnostics) {
   const auto deleted = run_without_privileges([] { return delete_sprites({0}); });
   const auto placeholder = run_without_privileges([] { return add_sprite_placeholder(0); });
   const std::string diagnostics = testing::internal::GetCapturedStderr();
+  if (!added || !deleted || !placeholder) GTEST_SKIP() << kCannotDropPrivileges;
 
-  const auto add_report = value_of(added);
+  EXPECT_EQ(error_of(*placeholder), "Could not write the sprite.");
+  EXPECT_NE(diagnostics.find("[nmbr] Could not write the sprite. (Permission denied)\n"), std::string::npos) << diagnostics;
+  const auto add_report = value_of(*added);
   EXPECT_EQ(add_report["failed"].dump(),
             R"([{"id":1,"error":"Access was denied."},{"id":3,"error":"Access was denied."}])");
   EXPECT_EQ(ids_of(add_report["sprites"]), range(0, 1));
-  EXPECT_EQ(error_of(placeholder), "Could not write the sprite.");
-  EXPECT_NE(diagnostics.find("[nmbr] Could not write the sprite. (Permission denied)\n"), std::string::npos) << diagnostics;
-  const auto delete_report = value_of(deleted);
+  const auto delete_report = value_of(*deleted);
   EXPECT_EQ(delete_report["failed"].dump(), R"([{"id":0,"error":"Access was denied."}])");
   for (const char* line : {"[nmbr] sprite #1 (Permission denied)\n", "[nmbr] sprite #3 (Permission denied)\n",
                            "[nmbr] sprite #0 (Permission denied)\n"})

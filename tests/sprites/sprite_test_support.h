@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,14 @@ inline std::vector<uint32_t> range(uint32_t from, uint32_t to) {
   return out;
 }
 
+inline constexpr const char* kCannotDropPrivileges =
+    "running as root, and the user id cannot be dropped to nobody here, so permission bits cannot deny";
+
 // Runs `body` where permission bits bind: as the unprivileged user "nobody" in a child process
 // when the tests run as root (root passes every permission check), else right here. Returns the
-// reply; the child's standard error goes where the parent's does.
-inline nimbrel::CommandReply run_without_privileges(const std::function<nimbrel::CommandReply()>& body) {
+// reply, or none when root cannot drop its privileges here; the child's standard error goes where
+// the parent's does.
+inline std::optional<nimbrel::CommandReply> run_without_privileges(const std::function<nimbrel::CommandReply()>& body) {
   if (::geteuid() != 0) return body();
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
@@ -146,9 +151,10 @@ inline nimbrel::CommandReply run_without_privileges(const std::function<nimbrel:
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty())
     throw std::runtime_error("the unprivileged child failed");
-  return {message[0] == '1', message.substr(1)};
+  return nimbrel::CommandReply{message[0] == '1', message.substr(1)};
 }
 
 }  // namespace sprite_test
