@@ -1,5 +1,7 @@
 // The program's own commands: each name once, with the adapter that reads its arguments by key
 // (in the order listed) and runs its body.
+#include "commands/author/author_id.h"
+#include "commands/author/author_secret_store.h"
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
 #include "commands/sprites/sprite_commands.h"
@@ -20,6 +22,17 @@ constexpr CommandSpec kCommands[] = {
      [](const ArgReader& a) {
        const auto path = a.text("path");
        return load_project(path);
+     }},
+    {"author_public_id",
+     [](const ArgReader& a) {
+       const auto secret_hex = a.text("secretHex");
+       return author_public_id(secret_hex);
+     }},
+    {"read_author_secret", [](const ArgReader&) { return read_author_secret(); }},
+    {"store_author_secret",
+     [](const ArgReader& a) {
+       auto secret_hex = a.text("secretHex");
+       return store_author_secret(secret_hex);
      }},
     {"delete_sprites",
      [](const ArgReader& a) {
