@@ -1,6 +1,7 @@
 // ICO: the directory is read here and its largest image is decoded, by libpng when it is a PNG
 // and by stb_image when it is a bitmap (given the file header that icons leave out).
 #include <cstring>
+#include <optional>
 
 #include "image/image_formats.h"
 

@@ -134,7 +134,9 @@ TEST_F(SpriteImport, WrongSheetSizesAndTypesAreWorded) {
       {"Egg", "Unknown sheet type: Egg"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(import_sprite_sheet((dir / "wrong.png").string(), c.type, 0)), c.message);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(error_of(import_sprite_sheet((dir / "absent.png").string(), "egg", 0)), "Could not read that image.");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[nmbr] Could not read that image. ("), std::string::npos);
   EXPECT_TRUE(fs::is_empty(workspace()));
 }
 

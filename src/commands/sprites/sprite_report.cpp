@@ -8,10 +8,6 @@ namespace nimbrel {
 
 std::string map_image_error(const ImageError& error) { return log_error(kSpriteWriteFailed, error.text); }
 
-SpriteFailure map_sprite_image_error(uint32_t id, const ImageError& error) {
-  return map_sprite_io_error(id, error.text, error.io ? std::optional(error.io) : std::nullopt);
-}
-
 void write_failed_list(std::string& out, const std::vector<SpriteFailure>& failed) {
   out += "\"failed\":[";
   for (size_t i = 0; i < failed.size(); ++i) {

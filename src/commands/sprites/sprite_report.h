@@ -27,7 +27,4 @@ void write_failed_list(std::string& out, const std::vector<SpriteFailure>& faile
 // `{"sprites":[...],"failed":[...]}`, or the rejection.
 CommandReply reply_sprite_report(const Result<SpriteReport>& report);
 
-// The record of one sprite that an image write did not produce.
-SpriteFailure map_sprite_image_error(uint32_t id, const ImageError& error);
-
 }  // namespace nimbrel
