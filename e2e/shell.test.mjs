@@ -183,6 +183,20 @@ test('closing writes .window-state.json, the next start restores its size, and l
     const written = JSON.parse(await readFile(stateFile(app.xdg), 'utf8'));
     assert.deepEqual([written.main.width, written.main.height], expected);
   }
+
+  // Restoring into the running window resizes it, and the page hears of it.
+  await app.restart();
+  await app.exec(`
+    window.__resizes = [];
+    window.__NIMBREL__.listen('nimbrel://resize', (size) => window.__resizes.push(size));`);
+  await sleep(100);
+  await writeFile(stateFile(app.xdg), JSON.stringify({ main: { width: 1100, height: 720 } }));
+  assert.deepEqual(await app.invoke('plugin:window-state|restore_state', { label: 'main', flags: 1 }), {
+    ok: true,
+    value: null,
+  });
+  await app.driver.wait(async () => (await app.exec('return window.innerWidth')) === 1100, 10_000);
+  assert.deepEqual(await app.exec('return window.__resizes.at(-1)'), { width: 1100, height: 720 });
 });
 
 test('native file dialogs can be answered by the tests', async (t) => {

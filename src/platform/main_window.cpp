@@ -24,7 +24,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+void on_size_allocate(GtkWidget* widget, GdkRectangle*, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
@@ -34,7 +34,6 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
     const int scale = gtk_widget_get_scale_factor(widget);
     shell.emit(kResizedEvent, {{"width", width * scale}, {"height", height * scale}});
   }
-  return FALSE;
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
@@ -118,7 +117,8 @@ void create_main_window(Shell& shell) {
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &shell);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &shell);
-  g_signal_connect_after(widget, "configure-event", G_CALLBACK(on_configure), &shell);
+  // After the allocation, so that the window reports its new size.
+  g_signal_connect_after(widget, "size-allocate", G_CALLBACK(on_size_allocate), &shell);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), &shell);
 
   for (const auto& p : shell.plugins) p->on_window_created(shell);

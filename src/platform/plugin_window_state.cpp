@@ -37,7 +37,9 @@ class WindowStatePlugin final : public Plugin {
   std::string_view group() const override { return "window-state"; }
 
   void on_window_created(Shell& shell) override {
-    g_signal_connect_after(shell.window, "configure-event", G_CALLBACK(on_configure), this);
+    // A move changes no allocation and a resize arrives as one: both are needed.
+    g_signal_connect(shell.window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect_after(shell.window, "size-allocate", G_CALLBACK(on_size_allocate), this);
     g_signal_connect(shell.window, "window-state-event", G_CALLBACK(on_state), this);
     g_signal_connect(shell.window, "delete-event", G_CALLBACK(on_delete), this);
     restore(shell, flags_);
@@ -166,6 +168,9 @@ class WindowStatePlugin final : public Plugin {
   static gboolean on_configure(GtkWidget* w, GdkEvent*, gpointer self) {
     static_cast<WindowStatePlugin*>(self)->capture(GTK_WINDOW(w));
     return FALSE;
+  }
+  static void on_size_allocate(GtkWidget* w, GdkRectangle*, gpointer self) {
+    static_cast<WindowStatePlugin*>(self)->capture(GTK_WINDOW(w));
   }
   static gboolean on_state(GtkWidget* w, GdkEventWindowState*, gpointer self) {
     static_cast<WindowStatePlugin*>(self)->capture(GTK_WINDOW(w));
