@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git python3 nodejs npm
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-utils libx11-dev dbus dbus-x11 gnome-keyring libsecret-tools
   libsodium-dev nlohmann-json3-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libbrotli-dev libsecret-1-dev
   libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev libopenexr-dev libqoi-dev libstb-dev
   librust-blake3-dev b3sum libgtest-dev libgmock-dev libbenchmark-dev
