@@ -84,23 +84,27 @@ export class AuthorIdentity {
       this.secret = stored;
     } else {
       const legacy = this.services.readLocal(LEGACY_SECRET_KEY);
-      const secret = isAuthorSecret(legacy) ? legacy : newAuthorSecret();
-      this.secret = secret;
-      // The plain copy goes only once the keyring is known to hold the id: otherwise a failed
+      const kept = await this.keep(isAuthorSecret(legacy) ? legacy : newAuthorSecret());
+      this.secret = kept.secret;
+      // The plain copy goes only once the keyring is known to hold an id: otherwise a failed
       // write would lose the user's identity for good.
-      if (await this.keep(secret)) this.services.removeLocal(LEGACY_SECRET_KEY);
+      if (kept.stored) this.services.removeLocal(LEGACY_SECRET_KEY);
     }
     await this.derive();
   }
 
-  /** Writes the id into the keyring and reads it back; true when the keyring now holds it. */
-  private async keep(secret: string): Promise<boolean> {
+  /**
+   * Writes the id into the keyring and reads it back. Two windows starting together may both
+   * find the keyring empty; the id that the keyring holds afterwards is the one both use.
+   */
+  private async keep(secret: string): Promise<{ secret: string; stored: boolean }> {
     try {
       await this.services.storeSecret(secret);
-      return (await this.services.readSecret()) === secret;
+      const held = await this.services.readSecret();
+      return isAuthorSecret(held) ? { secret: held, stored: true } : { secret, stored: false };
     } catch (error) {
       console.warn('[author] the author id could not be kept in the keyring', reason(error));
-      return false;
+      return { secret, stored: false };
     }
   }
 

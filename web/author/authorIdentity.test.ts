@@ -75,6 +75,19 @@ describe('AuthorIdentity', () => {
     expect(keyring()).toBe(identity.secret);
   });
 
+  it('uses the id another window stored at the same first start', async () => {
+    const { services } = fakeServices();
+    const store = services.storeSecret;
+    services.storeSecret = async (hex) => {
+      await store(hex);
+      await store(NEW); // the other window's write lands just after ours
+    };
+    const identity = new AuthorIdentity(services);
+    await identity.init();
+    expect(identity.secret).toBe(NEW);
+    expect(identity.publicId).toBe(`public-${NEW}`);
+  });
+
   it('takes over an id an older installation left in local storage, then removes it', async () => {
     const { services, local, keyring } = fakeServices({ local: { [LEGACY_SECRET_KEY]: OLD } });
     const identity = new AuthorIdentity(services);
