@@ -104,6 +104,12 @@ test('the command channel and its access control', async (t) => {
     }
   });
 
+  await t.test('plain text goes through the system clipboard', async () => {
+    const text = 'Spring Roster — ✓ 2';
+    assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('plugin:clipboard-manager|read_text'), { ok: true, value: text });
+  });
+
   await t.test('the page holds a close request back, and destroying the window ends the program with 0', async () => {
     await app.exec(`
       window.__closeRequests = 0;
