@@ -39,6 +39,15 @@ std::vector<Pixel> binary_pattern() {
   return out;
 }
 
+// `pixels` of a 4-wide image, each pixel repeated `factor` times in both directions.
+std::vector<Pixel> scaled(const std::vector<Pixel>& pixels, int factor) {
+  std::vector<Pixel> out;
+  const int width = 4, height = int(pixels.size()) / width;
+  for (int y = 0; y < height * factor; ++y)
+    for (int x = 0; x < width * factor; ++x) out.push_back(pixels[size_t(y / factor * width + x / factor)]);
+  return out;
+}
+
 const std::vector<Pixel> kGreys = {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}};
 const std::vector<Pixel> kBits = {{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}};
 
@@ -80,7 +89,8 @@ std::vector<Fixture> fixtures() {
       {"pattern.hdr", 4, 3, opaque, 3},       {"pattern.exr", 4, 3, pattern, 4},    {"opaque.ppm", 4, 3, opaque, 0},
       {"plain.ppm", 4, 3, opaque, 0},         {"grey16.pgm", 4, 1, kGreys, 0},      {"plain.pgm", 4, 1, kGreys, 0},
       {"bits.pbm", 4, 1, kBits, 0},           {"plain.pbm", 4, 1, kBits, 0},        {"pattern.pam", 4, 3, pattern, 0},
-      {"pattern.ff", 4, 3, pattern, 0},       {"pattern.qoi", 4, 3, pattern, 0},
+      {"pattern.ff", 4, 3, pattern, 0},       {"pattern.qoi", 4, 3, pattern, 0},    {"interlaced.png", 4, 3, pattern, 0},
+      {"interlaced.gif", 16, 12, scaled(binary, 4), 0},    {"progressive.jpg", 4, 3, opaque, 8},
   };
 }
 

@@ -128,6 +128,10 @@ def main():
     magick("pattern.png", "pattern.pam")
     magick("pattern.png", "pattern.exr")
     magick("binary.png", "binary.gif")
+    magick("pattern.png", "PNG32:interlaced.png", "-interlace", "PNG")
+    # Four times as large: ImageMagick loses rows when it interlaces a GIF of only three.
+    magick("binary.png", "interlaced.gif", "-filter", "point", "-resize", "400%", "-interlace", "GIF")
+    magick("opaque.png", "progressive.jpg", "-quality", "100", "-sampling-factor", "1x1", "-interlace", "JPEG")
     magick("binary.png white.png", "animated.gif")
     magick("pattern.png white.png", "animated.webp", "-define", "webp:lossless=true")
     magick("bits.png", "bits.pbm")
