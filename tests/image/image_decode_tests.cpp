@@ -68,6 +68,24 @@ std::vector<Pixel> hidden_default_frame() {
   return out;
 }
 
+// White 4 × 4 blocks whose alpha runs through the codes of the format.
+std::vector<Pixel> alpha_ramp(const std::vector<int>& alphas) {
+  std::vector<Pixel> out;
+  for (const int a : alphas) out.push_back({255, 255, 255, a});
+  return out;
+}
+std::vector<Pixel> dxt5_ramp() {
+  const std::vector<int> codes = {255, 0, 219, 182, 146, 109, 73, 36};  // 255 and 0 with six steps between
+  std::vector<int> alphas;
+  for (int i = 0; i < 16; ++i) alphas.push_back(codes[size_t(i % 8)]);
+  return alpha_ramp(alphas);
+}
+std::vector<Pixel> dxt3_ramp() {
+  std::vector<int> alphas;
+  for (int i = 0; i < 16; ++i) alphas.push_back(i * 17);
+  return alpha_ramp(alphas);
+}
+
 struct Fixture {
   const char* file;
   uint32_t width, height;
@@ -85,6 +103,7 @@ std::vector<Fixture> fixtures() {
       {"binary.gif", 4, 3, binary, 0},        {"animated.gif", 4, 3, binary, 0},    {"pattern.webp", 4, 3, pattern, 0},
       {"animated.webp", 4, 3, pattern, 0},    {"pattern.tif", 4, 3, pattern, 0},    {"pattern16.tiff", 4, 3, pattern, 0},
       {"pattern.tga", 4, 3, pattern, 0},      {"pattern.dds", 4, 3, pattern, 0},    {"checker.dds", 4, 4, checker(), 0},
+      {"ramp-dxt5.dds", 4, 4, dxt5_ramp(), 1}, {"ramp-dxt3.dds", 4, 4, dxt3_ramp(), 0},
       {"opaque.bmp", 4, 3, opaque, 0},        {"pattern.bmp", 4, 3, pattern, 0},    {"pattern.ico", 4, 3, pattern, 0},
       {"pattern.hdr", 4, 3, opaque, 3},       {"pattern.exr", 4, 3, pattern, 4},    {"opaque.ppm", 4, 3, opaque, 0},
       {"plain.ppm", 4, 3, opaque, 0},         {"grey16.pgm", 4, 1, kGreys, 0},      {"plain.pgm", 4, 1, kGreys, 0},

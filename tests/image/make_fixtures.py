@@ -93,6 +93,17 @@ def main():
     # TGA, uncompressed BGRA with the top-left origin flag.
     write("pattern.tga", bytes([0, 0, 2]) + bytes(9) + struct.pack("<HHBB", W, H, 32, 0x28) + b"".join(bytes([b, g, r, a]) for r, g, b, a in PATTERN))
 
+    # DDS blocks written by hand: one 4 x 4 block of white whose alpha runs through the codes.
+    def dds(fourcc, block):
+        header = struct.pack("<4sIIIIIII44sII4sIIIIIIIIII", b"DDS ", 124, 0x1007, 4, 4, 0, 0, 1, b"\0" * 44,
+                             32, 0x4, fourcc, 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0)
+        return header + block
+    white_colour = struct.pack("<HHI", 0xFFFF, 0x0000, 0)  # every pixel takes colour 0
+    codes = sum(((i % 8) << (3 * i)) for i in range(16))  # alpha codes 0..7, twice
+    write("ramp-dxt5.dds", dds(b"DXT5", bytes([255, 0]) + codes.to_bytes(6, "little") + white_colour))
+    nibbles = sum((i << (4 * i)) for i in range(16))  # explicit alpha 0..15
+    write("ramp-dxt3.dds", dds(b"DXT3", nibbles.to_bytes(8, "little") + white_colour))
+
     # Farbfeld, 16-bit big-endian RGBA.
     write("pattern.ff", b"farbfeld" + struct.pack(">II", W, H) + b"".join(struct.pack(">H", v * 257) for p in PATTERN for v in p))
 
@@ -128,7 +139,7 @@ def main():
     magick("pattern.png", "pattern.pam")
     magick("pattern.png", "pattern.exr")
     magick("binary.png", "binary.gif")
-    magick("pattern.png", "PNG32:interlaced.png", "-interlace", "PNG")
+    magick("pattern.png", "PNG32:interlaced.png", "-interlace", "PNG", "-define", "png:exclude-chunks=date,time")
     # Four times as large: ImageMagick loses rows when it interlaces a GIF of only three.
     magick("binary.png", "interlaced.gif", "-filter", "point", "-resize", "400%", "-interlace", "GIF")
     magick("opaque.png", "progressive.jpg", "-quality", "100", "-sampling-factor", "1x1", "-interlace", "JPEG")
