@@ -1,0 +1,130 @@
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { tick } from 'svelte';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { projectStore } from '../document';
+import { dialogs } from '../shell/dialogs.svelte';
+import { uiState } from '../shell/uiState.svelte';
+import { authorIdentity } from './authorIdentity.svelte';
+import OverviewTab from './OverviewTab.svelte';
+
+const ME = 'a'.repeat(64);
+const OTHER = 'b'.repeat(64);
+
+async function settle() {
+  for (let i = 0; i < 3; i++) {
+    await tick();
+    await new Promise((r) => setTimeout(r, 0));
+  }
+}
+
+const chips = (label: string) =>
+  within(screen.getByRole('list', { name: label }))
+    .queryAllByRole('listitem')
+    .map((chip) => chip.textContent?.trim());
+
+beforeAll(() => {
+  // jsdom lays nothing out and has no ResizeObserver; the chip rows only measure with it.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    disconnect() {}
+    unobserve() {}
+  } as unknown as typeof ResizeObserver;
+});
+
+beforeEach(() => {
+  projectStore.reset('/rosters/spring.nmbr');
+  const meta = projectStore.data.meta;
+  meta.editors.push(ME, OTHER);
+  meta.authorNames[ME] = 'Ana';
+  meta.authorNames[OTHER] = 'Bo';
+  meta.credits.push({ text: 'Mine', authorId: ME }, { text: 'Theirs', authorId: OTHER }, { text: 'Anyone', authorId: null });
+  projectStore.commit();
+  authorIdentity.publicId = ME;
+  uiState.reset();
+});
+
+afterEach(() => {
+  while (dialogs.current) dialogs.resolveCurrent(false);
+  authorIdentity.publicId = null;
+  cleanup();
+});
+
+describe('OverviewTab', () => {
+  it('keeps only digits and dots in the version, one undo step per burst of typing', async () => {
+    render(OverviewTab);
+    const version = screen.getByLabelText('Version') as HTMLInputElement;
+    await fireEvent.input(version, { target: { value: '2.1-beta' } });
+    await fireEvent.input(version, { target: { value: '2.1-beta3' } });
+    expect(version.value).toBe('2.13');
+    expect(projectStore.data.meta.version).toBe('2.13');
+    projectStore.undo();
+    expect(projectStore.data.meta.version).toBe('1.0');
+  });
+
+  it('adds a credit once, under the user, and nothing for blanks', async () => {
+    render(OverviewTab);
+    for (const text of ['  Sprites by Jo ', 'Sprites by Jo', '   ']) {
+      await fireEvent.click(screen.getByRole('button', { name: 'Add a credit' }));
+      await settle();
+      await fireEvent.input(screen.getByPlaceholderText('Credit'), { target: { value: text } });
+      await fireEvent.click(screen.getByRole('button', { name: 'Add' }));
+      await settle();
+    }
+    expect(chips('Additional credits')).toEqual(['Mine', 'Theirs', 'Anyone', 'Sprites by Jo']);
+    expect(projectStore.data.meta.credits.at(-1)).toEqual({ text: 'Sprites by Jo', authorId: ME });
+  });
+
+  it('lets the user remove their own credits and those without author, not those of others', async () => {
+    render(OverviewTab);
+    const credit = (text: string) =>
+      within(screen.getByRole('list', { name: 'Additional credits' })).getByText(text);
+
+    await fireEvent.contextMenu(credit('Theirs'));
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    for (const text of ['Anyone', 'Mine']) {
+      await fireEvent.contextMenu(credit(text));
+      await fireEvent.click(screen.getByRole('menuitem', { name: 'Remove credit' }));
+      await settle();
+    }
+    expect(chips('Additional credits')).toEqual(['Theirs']);
+    expect(projectStore.dirty).toBe(true);
+  });
+
+  it('removes the own author credit only after the confirmation', async () => {
+    render(OverviewTab);
+    expect(chips('Authors')).toEqual(['Ana', 'Bo']);
+    await fireEvent.contextMenu(screen.getByText('Bo'));
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    await fireEvent.contextMenu(screen.getByText('Ana'));
+    await fireEvent.click(screen.getByRole('menuitem', { name: 'Remove credit' }));
+    await settle();
+    expect(dialogs.current?.title).toBe('Remove your own credit?');
+    expect(dialogs.current?.confirmLabel).toBe('Remove');
+    dialogs.resolveCurrent(true);
+    await settle();
+    expect(chips('Authors')).toEqual(['Bo']);
+  });
+
+  it('says so when nobody is credited yet', async () => {
+    projectStore.reset('/rosters/empty.nmbr');
+    render(OverviewTab);
+    expect(screen.getByText('No authors yet. Save your changes to be credited.')).toBeTruthy();
+    expect(screen.getByText('No additional credits.')).toBeTruthy();
+  });
+
+  it('leads from each figure to its tab and marks sprite memory over budget', async () => {
+    // 612 empty base ids at 3 words and one sprite of 5,151,060 words: 131.25 % of the budget.
+    projectStore.setSprites([{ id: 0, width: 1, height: 5_151_058 }]);
+    render(OverviewTab);
+    await fireEvent.click(screen.getByRole('button', { name: /^Quest stages/ }));
+    expect(uiState.activeTab).toBe('Quest');
+    const memory = screen.getByRole('button', { name: /^Sprite memory/ });
+    expect(memory.textContent).toContain('131.3%');
+    expect(memory.classList.contains('over')).toBe(true);
+    expect((memory.querySelector('.fill') as HTMLElement).style.width).toBe('100%');
+    await fireEvent.click(memory);
+    expect(uiState.activeTab).toBe('Sprites');
+  });
+});
