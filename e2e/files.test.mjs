@@ -250,6 +250,19 @@ async function mainRoad(app) {
   await waitPath(app, '/');
   const recent = await app.exec(`return JSON.parse(localStorage.getItem('nimbrel-app:recent')).map((e) => e.path)`);
   assert.deepEqual(recent, [copy, first]);
+
+  // From the launch page, a recent file that broke meanwhile shows the error in the page itself
+  // and leaves the list.
+  await writeFile(first, 'PK but no archive');
+  await (await find(app, `//button[.//*[@title=${JSON.stringify(first)}]]`, 'the recent entry of the first file')).click();
+  const alert = await find(app, `//*[@role='alert']`, 'the error line');
+  assert.equal(
+    await app.exec('return arguments[0].textContent', alert),
+    'Could not open "Spring". That file is not a valid Nimbrel project.'
+  );
+  assert.equal(await pathname(app), '/');
+  await until(app, `return !document.querySelector('[title=' + JSON.stringify(arguments[0]) + ']')`, 'the entry to leave', first);
+  await shot(app, 'launch-error');
 }
 
 test('the author identity lives in the keyring and survives a restart', async (t) => {
