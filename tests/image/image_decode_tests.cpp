@@ -102,7 +102,7 @@ std::vector<Fixture> fixtures() {
       {"opaque.jpg", 4, 3, opaque, 8},        {"grey.jpeg", 4, 1, kGreys, 2},       {"cmyk.jfif", 4, 3, opaque, 12},
       {"binary.gif", 4, 3, binary, 0},        {"animated.gif", 4, 3, binary, 0},    {"pattern.webp", 4, 3, pattern, 0},
       {"animated.webp", 4, 3, pattern, 0},    {"pattern.tif", 4, 3, pattern, 0},    {"pattern16.tiff", 4, 3, pattern, 0},
-      {"pattern.tga", 4, 3, pattern, 0},      {"pattern.dds", 4, 3, pattern, 0},    {"checker.dds", 4, 4, checker(), 0},
+      {"pattern.tga", 4, 3, pattern, 0},      {"bottom-up-rle.tga", 4, 3, pattern, 0},      {"pattern.dds", 4, 3, pattern, 0},    {"checker.dds", 4, 4, checker(), 0},
       {"ramp-dxt5.dds", 4, 4, dxt5_ramp(), 1}, {"ramp-dxt3.dds", 4, 4, dxt3_ramp(), 0},
       {"opaque.bmp", 4, 3, opaque, 0},        {"pattern.bmp", 4, 3, pattern, 0},    {"pattern.ico", 4, 3, pattern, 0},
       {"pattern.hdr", 4, 3, opaque, 3},       {"pattern.exr", 4, 3, pattern, 4},    {"opaque.ppm", 4, 3, opaque, 0},

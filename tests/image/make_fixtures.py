@@ -91,7 +91,11 @@ def main():
     write("hidden-default.apng", hidden)
 
     # TGA, uncompressed BGRA with the top-left origin flag.
-    write("pattern.tga", bytes([0, 0, 2]) + bytes(9) + struct.pack("<HHBB", W, H, 32, 0x28) + b"".join(bytes([b, g, r, a]) for r, g, b, a in PATTERN))
+    bgra = [bytes([b, g, r, a]) for r, g, b, a in PATTERN]
+    write("pattern.tga", bytes([0, 0, 2]) + bytes(9) + struct.pack("<HHBB", W, H, 32, 0x28) + b"".join(bgra))
+    # The usual bottom-left origin (rows stored bottom-up), run-length coded: one raw packet per row.
+    rows_up = [b"".join(bgra[y * W:(y + 1) * W]) for y in reversed(range(H))]
+    write("bottom-up-rle.tga", bytes([0, 0, 10]) + bytes(9) + struct.pack("<HHBB", W, H, 32, 0x08) + b"".join(bytes([W - 1]) + r for r in rows_up))
 
     # DDS blocks written by hand: one 4 x 4 block of white whose alpha runs through the codes.
     def dds(fourcc, block):
