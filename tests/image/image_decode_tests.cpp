@@ -105,6 +105,7 @@ std::vector<Fixture> fixtures() {
       {"pattern.tga", 4, 3, pattern, 0},      {"bottom-up-rle.tga", 4, 3, pattern, 0},      {"pattern.dds", 4, 3, pattern, 0},    {"checker.dds", 4, 4, checker(), 0},
       {"ramp-dxt5.dds", 4, 4, dxt5_ramp(), 1}, {"ramp-dxt3.dds", 4, 4, dxt3_ramp(), 0},
       {"opaque.bmp", 4, 3, opaque, 0},        {"pattern.bmp", 4, 3, pattern, 0},    {"pattern.ico", 4, 3, pattern, 0},
+      {"png-entry.ico", 4, 3, pattern, 0},    {"masked.ico", 4, 3, binary, 0},
       {"pattern.hdr", 4, 3, opaque, 3},       {"pattern.exr", 4, 3, pattern, 4},    {"opaque.ppm", 4, 3, opaque, 0},
       {"plain.ppm", 4, 3, opaque, 0},         {"grey16.pgm", 4, 1, kGreys, 0},      {"plain.pgm", 4, 1, kGreys, 0},
       {"bits.pbm", 4, 1, kBits, 0},           {"plain.pbm", 4, 1, kBits, 0},        {"pattern.pam", 4, 3, pattern, 0},

@@ -108,6 +108,26 @@ def main():
     nibbles = sum((i << (4 * i)) for i in range(16))  # explicit alpha 0..15
     write("ramp-dxt3.dds", dds(b"DXT3", nibbles.to_bytes(8, "little") + white_colour))
 
+    # ICO directories written by hand: a PNG entry, and a 24-bit bitmap whose transparency is its
+    # AND mask (the binary pattern), each beside a smaller entry that must not be chosen.
+    def ico(entries):
+        out = struct.pack("<HHH", 0, 1, len(entries))
+        offset = 6 + 16 * len(entries)
+        for width, height, bits, data in entries:
+            out += struct.pack("<BBBBHHII", width, height, 0, 0, 1, bits, len(data), offset)
+            offset += len(data)
+        return out + b"".join(e[3] for e in entries)
+    tiny = png(1, 1, 8, 6, [bytes(4)])
+    write("png-entry.ico", ico([(1, 1, 32, tiny), (W, H, 32, png(W, H, 8, 6, rgba_rows(PATTERN)))]))
+    colour_rows, mask_rows = [], []
+    for y in reversed(range(H)):  # bitmaps are stored bottom-up
+        row = b"".join(bytes([b, g, r]) for r, g, b, _ in binary[y * W:(y + 1) * W])
+        colour_rows.append(row + bytes(-len(row) % 4))
+        bits = sum((1 << (7 - x)) for x in range(W) if binary[y * W + x][3] == 0)
+        mask_rows.append(bytes([bits, 0, 0, 0]))
+    dib = struct.pack("<IiiHHIIiiII", 40, W, 2 * H, 1, 24, 0, 0, 0, 0, 0, 0) + b"".join(colour_rows) + b"".join(mask_rows)
+    write("masked.ico", ico([(1, 1, 32, tiny), (W, H, 24, dib)]))
+
     # Farbfeld, 16-bit big-endian RGBA.
     write("pattern.ff", b"farbfeld" + struct.pack(">II", W, H) + b"".join(struct.pack(">H", v * 257) for p in PATTERN for v in p))
 
