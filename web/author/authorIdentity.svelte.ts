@@ -68,6 +68,10 @@ export class AuthorIdentity {
   }
 
   private async start(): Promise<void> {
+    if (!this.services.isDesktop()) {
+      this.useSessionSecret();
+      return;
+    }
     let stored: string | null;
     try {
       stored = await this.services.readSecret();
@@ -75,8 +79,10 @@ export class AuthorIdentity {
       // The keyring is there but cannot be read (locked, no service): the id it holds still
       // exists, so nothing may be written over it. This run gets an id of its own.
       console.warn('[author] the keyring could not be read; using an author id for this session only', reason(error));
-      const legacy = this.services.readLocal(LEGACY_SECRET_KEY);
-      this.secret = isAuthorSecret(legacy) ? legacy : newAuthorSecret();
+      this.services.reportError(
+        `Your Author ID could not be read, so this session uses a temporary one. ${reason(error)}`
+      );
+      this.useSessionSecret();
       await this.derive();
       return;
     }
@@ -91,6 +97,12 @@ export class AuthorIdentity {
       if (kept.stored) this.services.removeLocal(LEGACY_SECRET_KEY);
     }
     await this.derive();
+  }
+
+  /** An id for this run only: the one an older installation left, or a new one; nothing is written. */
+  private useSessionSecret(): void {
+    const legacy = this.services.readLocal(LEGACY_SECRET_KEY);
+    this.secret = isAuthorSecret(legacy) ? legacy : newAuthorSecret();
   }
 
   /**

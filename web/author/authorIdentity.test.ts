@@ -115,12 +115,16 @@ describe('AuthorIdentity', () => {
   });
 
   it('treats a keyring it cannot read as unavailable, not empty: nothing is written over it', async () => {
-    const { services, local } = fakeServices({ keyring: 'locked', local: { [LEGACY_SECRET_KEY]: OLD } });
+    const { services, local, errors } = fakeServices({ keyring: 'locked', local: { [LEGACY_SECRET_KEY]: OLD } });
     const identity = new AuthorIdentity(services);
     await identity.init();
     expect(identity.secret).toBe(OLD);
+    expect(identity.publicId).toBe(`public-${OLD}`);
     expect(services.storeSecret).not.toHaveBeenCalled();
     expect(local.get(LEGACY_SECRET_KEY)).toBe(OLD);
+    expect(errors).toEqual([
+      'Your Author ID could not be read, so this session uses a temporary one. The system keyring is locked.'
+    ]);
   });
 
   it('setSecret stores a pasted id normalised and derives the new public id', async () => {
@@ -152,10 +156,14 @@ describe('AuthorIdentity', () => {
     expect(errors[0]).toContain('The system keyring is locked.');
   });
 
-  it('has no public id outside the desktop shell', async () => {
-    const { services } = fakeServices({ keyring: OLD });
-    const identity = new AuthorIdentity({ ...services, isDesktop: () => false });
+  it('has no public id outside the desktop shell, and does not reach for the keyring', async () => {
+    const { services, errors } = fakeServices({ keyring: OLD });
+    const readSecret = vi.fn(services.readSecret);
+    const identity = new AuthorIdentity({ ...services, readSecret, isDesktop: () => false });
     await identity.init();
+    expect(identity.secret).toMatch(/^[0-9a-f]{32}$/);
     expect(identity.publicId).toBeNull();
+    expect(readSecret).not.toHaveBeenCalled();
+    expect(errors).toEqual([]);
   });
 });
