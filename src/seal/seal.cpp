@@ -30,7 +30,7 @@ const unsigned char* seal_key() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Lets libsodium pick the fastest cipher code for this processor.
-    (void)sodium_init();
+    [[maybe_unused]] const int ready = sodium_init();
     std::array<unsigned char, 32> material{};
     sodium_hex2bin(material.data(), material.size(), settings::seal_key_material_hex.data(),
                    settings::seal_key_material_hex.size(), nullptr, nullptr, nullptr);
@@ -76,21 +76,21 @@ SealPurpose SealPurpose::sprite(uint32_t id) {
   return p;
 }
 
-Bytes seal_associated_data(const SealPurpose& purpose) {
-  Bytes ad(seal_magic(), seal_magic() + kMagicSize);
+ByteVector seal_associated_data(const SealPurpose& purpose) {
+  ByteVector ad(seal_magic(), seal_magic() + kMagicSize);
   ad.push_back(kVersion);
   ad.insert(ad.end(), purpose.bytes().begin(), purpose.bytes().end());
   return ad;
 }
 
-std::optional<Bytes> seal(std::span<const unsigned char> plaintext, const SealPurpose& purpose) {
+std::optional<ByteVector> seal(std::span<const unsigned char> plaintext, const SealPurpose& purpose) {
   const unsigned char* key = seal_key();
   unsigned char nonce[kNonceSize];
   if (!draw_nonce(nonce)) return std::nullopt;
-  const Bytes ad = seal_associated_data(purpose);
+  const ByteVector ad = seal_associated_data(purpose);
   if (plaintext.size() >= kPlaintextLimit) return std::nullopt;
 
-  Bytes blob(kSealOverhead + plaintext.size());
+  ByteVector blob(kSealOverhead + plaintext.size());
   std::memcpy(blob.data(), seal_magic(), kMagicSize);
   blob[kMagicSize] = kVersion;
   std::memcpy(blob.data() + kNonceOffset, nonce, kNonceSize);
@@ -100,17 +100,17 @@ std::optional<Bytes> seal(std::span<const unsigned char> plaintext, const SealPu
   return blob;
 }
 
-std::optional<Bytes> open_sealed(std::span<const unsigned char> blob, const SealPurpose& purpose) {
+std::optional<ByteVector> open_sealed(std::span<const unsigned char> blob, const SealPurpose& purpose) {
   if (blob.size() < kHeaderSize) return std::nullopt;
   if (std::memcmp(blob.data(), seal_magic(), kMagicSize) != 0) return std::nullopt;
   if (blob[kMagicSize] != kVersion) return std::nullopt;
   const unsigned char* nonce = blob.data() + kNonceOffset;
-  const Bytes ad = seal_associated_data(purpose);
+  const ByteVector ad = seal_associated_data(purpose);
   if (blob.size() < kSealOverhead) return std::nullopt;
   const size_t ciphertext_size = blob.size() - kSealOverhead;
   if (ciphertext_size >= kPlaintextLimit) return std::nullopt;
 
-  Bytes plaintext(ciphertext_size);
+  ByteVector plaintext(ciphertext_size);
   // libsodium checks the tag in constant time before it decrypts anything.
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(plaintext.data(), nullptr, nullptr, blob.data() + kHeaderSize,
                                                  ciphertext_size + kTagSize, ad.data(), ad.size(), nonce,

@@ -7,7 +7,7 @@
 
 namespace nimbrel {
 
-using Bytes = std::vector<unsigned char>;
+using ByteVector = std::vector<unsigned char>;
 
 // What a sealed blob is bound to: "project", "clip" or a sprite id (4 bytes, little-endian).
 class SealPurpose {
@@ -26,11 +26,11 @@ class SealPurpose {
 inline constexpr size_t kSealOverhead = 4 + 1 + 24 + 16;
 
 // The magic, 0x01 and the purpose bytes: bound into every blob, never stored in it.
-Bytes seal_associated_data(const SealPurpose& purpose);
+ByteVector seal_associated_data(const SealPurpose& purpose);
 
 // Both operations fail without a description (none): callers word the failure themselves.
 // seal fails only when the system random source fails or the plaintext is too long for the cipher.
-std::optional<Bytes> seal(std::span<const unsigned char> plaintext, const SealPurpose& purpose);
-std::optional<Bytes> open_sealed(std::span<const unsigned char> blob, const SealPurpose& purpose);
+std::optional<ByteVector> seal(std::span<const unsigned char> plaintext, const SealPurpose& purpose);
+std::optional<ByteVector> open_sealed(std::span<const unsigned char> blob, const SealPurpose& purpose);
 
 }  // namespace nimbrel

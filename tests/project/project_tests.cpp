@@ -170,7 +170,7 @@ fs::path sealed_entries(const std::string& name) {
   ZipError error;
   auto zip = ZipReader::open(saved, error);
   for (const auto& entry : zip->entries()) {
-    Bytes data;
+    ByteVector data;
     EXPECT_FALSE(zip->read(entry, data, 1 << 20));
     write_file(dir / entry.name, std::string(data.begin(), data.end()));
   }
@@ -197,7 +197,7 @@ TEST(ProjectFile, ArchivesOfOtherToolsAreReadByEveryReader) {
     ASSERT_TRUE(zip) << method;
     const ZipEntry* four = zip->find("sprites/4.enc");
     ASSERT_TRUE(four) << method;
-    Bytes sealed;
+    ByteVector sealed;
     ASSERT_FALSE(zip->read(*four, sealed, 1 << 20)) << method;
     const auto png = open_sealed(sealed, SealPurpose::sprite(4));
     ASSERT_TRUE(png);

@@ -34,14 +34,14 @@ std::string hex(std::span<const unsigned char> bytes) {
   return out;
 }
 
-Bytes unhex(std::string_view text) {
-  Bytes out(text.size() / 2);
+ByteVector unhex(std::string_view text) {
+  ByteVector out(text.size() / 2);
   sodium_hex2bin(out.data(), out.size(), text.data(), text.size(), nullptr, nullptr, nullptr);
   return out;
 }
 
-Bytes pattern(size_t n) {
-  Bytes out(n);
+ByteVector pattern(size_t n) {
+  ByteVector out(n);
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(i % 251);
   return out;
 }
@@ -93,12 +93,12 @@ TEST(Seal, AgreesWithAnIndependentImplementation) {
                         {"sprite:4294967295", SealPurpose::sprite(4294967295u)}};
   for (const auto& c : cases) {
     for (size_t n : {0, 1, 64, 1000}) {
-      const Bytes plain = pattern(n);
+      const ByteVector plain = pattern(n);
       const auto ours = seal(plain, c.purpose);
       ASSERT_TRUE(ours);
       EXPECT_EQ(node_seal(c.spec, "open", *ours), hex(plain)) << c.spec << " " << n;
 
-      const Bytes theirs = unhex(node_seal(c.spec, "seal", plain));
+      const ByteVector theirs = unhex(node_seal(c.spec, "seal", plain));
       ASSERT_EQ(theirs.size(), n + kSealOverhead);
       const auto opened = open_sealed(theirs, c.purpose);
       ASSERT_TRUE(opened) << c.spec << " " << n;
@@ -112,8 +112,8 @@ TEST(Seal, AgreesWithAnIndependentImplementation) {
 TEST(Seal, AssociatedDataIsMagicVersionAndPurpose) {
   EXPECT_EQ(seal_associated_data(SealPurpose::project()).size(), 12u);
   EXPECT_EQ(seal_associated_data(SealPurpose::clip()).size(), 9u);
-  const Bytes sprite = seal_associated_data(SealPurpose::sprite(7));
-  const Bytes expected{'N', 'M', 'B', 'R', 1, 7, 0, 0, 0};
+  const ByteVector sprite = seal_associated_data(SealPurpose::sprite(7));
+  const ByteVector expected{'N', 'M', 'B', 'R', 1, 7, 0, 0, 0};
   EXPECT_EQ(std::string(settings::seal_magic), "NMBR");
   EXPECT_EQ(sprite, expected);
 }
@@ -122,7 +122,7 @@ TEST(Seal, EmptyPlaintextAndFreshNonces) {
   const auto empty = seal({}, SealPurpose::clip());
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->size(), 45u);
-  EXPECT_EQ(open_sealed(*empty, SealPurpose::clip()), Bytes{});
+  EXPECT_EQ(open_sealed(*empty, SealPurpose::clip()), ByteVector{});
 
   const auto a = seal(pattern(10), SealPurpose::project()), b = seal(pattern(10), SealPurpose::project());
   ASSERT_TRUE(a && b);
@@ -146,15 +146,15 @@ TEST(Seal, ShortForeignAndDamagedBlobsFail) {
   // Every length short of a whole blob, with the right magic and version in front.
   for (size_t n = 0; n < blob.size(); ++n)
     EXPECT_FALSE(open_sealed(std::span(blob.data(), n), SealPurpose::clip())) << n;
-  Bytes longer = blob;
+  ByteVector longer = blob;
   longer.push_back(0);
   EXPECT_FALSE(open_sealed(longer, SealPurpose::clip()));
 
-  Bytes version2 = blob;
+  ByteVector version2 = blob;
   version2[4] = 2;
   EXPECT_FALSE(open_sealed(version2, SealPurpose::clip()));
   for (size_t bit = 0; bit < blob.size() * 8; ++bit) {
-    Bytes flipped = blob;
+    ByteVector flipped = blob;
     flipped[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
     EXPECT_FALSE(open_sealed(flipped, SealPurpose::clip())) << "bit " << bit;
   }

@@ -27,7 +27,7 @@ constexpr uint64_t kUnpackLimit = 1ull << 30;
 
 struct UnpackedSprite {
   uint32_t id;
-  Bytes png;
+  ByteVector png;
 };
 
 std::string log_zip_error(const ZipError& error) {
@@ -43,7 +43,7 @@ Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path
   std::vector<UnpackedSprite> sprites;
   std::unordered_map<uint32_t, size_t> slot_of;
   uint64_t total = 0;
-  Bytes sealed;
+  ByteVector sealed;
   for (const auto& entry : zip->entries()) {
     const auto id = sprite_entry_id(entry.name);
     if (!id) continue;

@@ -30,7 +30,7 @@ std::string log_zip_error(std::string_view message, const ZipError& error) {
 }
 
 // Reads a whole regular file of the working folder.
-std::optional<std::error_code> read_whole(int dir, const char* name, Bytes& out) {
+std::optional<std::error_code> read_whole(int dir, const char* name, ByteVector& out) {
   const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last_error();
   struct stat st {};
@@ -75,7 +75,7 @@ void remove_dead_savers_leftovers(const fs::path& folder, const std::string& nam
 // Writes the project archive into `fd`. Returns the rejection text, or none on success.
 std::optional<std::string> write_project(int fd, const std::string& project_json) {
   ZipWriter zip(fd, dos_time_of(static_cast<int64_t>(std::time(nullptr))));
-  Bytes compressed;
+  ByteVector compressed;
   const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
   if (auto error = deflate_raw(std::span(json_bytes, project_json.size()), compressed))
     return log_error(kSaveFailed, *error);
@@ -89,7 +89,7 @@ std::optional<std::string> write_project(int fd, const std::string& project_json
   if (!listing && errno != ENOENT) return log_error(kSaveFailed, last_error());
   if (listing) {
     std::optional<std::string> failure;
-    Bytes sprite;
+    ByteVector sprite;
     errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
       const auto id = packed_sprite_id(entry->d_name);
@@ -166,7 +166,7 @@ CommandReply load_project(const std::string& path) {
     const auto message = error.kind == ZipError::Kind::io ? kProjectUnreadable : kNotAProject;
     return CommandReply::error(log_zip_error(message, error));
   }
-  Bytes sealed;
+  ByteVector sealed;
   if (const ZipEntry* entry = zip->find("project.enc")) {
     if (auto unreadable = ZipReader::check_readable(*entry)) return CommandReply::error(log_zip_error(kNotAProject, *unreadable));
     // A sealed entry is at most a little larger than the Deflate stream it holds.
@@ -175,7 +175,7 @@ CommandReply load_project(const std::string& path) {
   }
   const auto compressed = open_sealed(sealed, SealPurpose::project());
   if (!compressed) return CommandReply::error(log_error(kNotAProject, ""));
-  Bytes json;
+  ByteVector json;
   if (auto failure = inflate_raw(*compressed, kProjectEntryLimit, json))
     return CommandReply::error(log_error(kNotAProject, *failure));
   const std::string text(json.begin(), json.end());

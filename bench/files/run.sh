@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs the project-file and sealing benchmarks; prints our figures beside their peers
+# from the same run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${BUILD_DIR:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target bench_files >/dev/null
+"$build/bench_files"
