@@ -9,7 +9,7 @@ packages=(
   libsodium-dev nlohmann-json3-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libbrotli-dev libsecret-1-dev
   libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev libopenexr-dev libqoi-dev libstb-dev
   librust-blake3-dev b3sum libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip 7zip imagemagick
+  zip unzip 7zip imagemagick zstd xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do
