@@ -317,3 +317,29 @@ async function copiedAuthorId(app) {
   assert.ok(r.ok, r.error);
   return r.value;
 }
+
+test('without a usable keyring the author id lasts one session and is written nowhere', async (t) => {
+  // A session bus that does not exist: the Secret Service cannot be reached at all.
+  const bus = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = 'unix:path=/nonexistent/nimbrel-bus';
+  let app;
+  try {
+    app = await startApp();
+  } finally {
+    if (bus === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = bus;
+  }
+  t.after(() => app.stop());
+  await withEvidence(app, 'no-keyring', async () => {
+    await find(app, `//*[starts-with(normalize-space(.),'Your Author ID could not be read')]`, 'the keyring warning');
+    const first = await copiedAuthorId(app);
+    assert.ok(isId(first), first);
+    assert.equal((await app.invoke('read_author_secret')).ok, false);
+
+    await app.restart();
+    const second = await copiedAuthorId(app);
+    assert.ok(isId(second), second);
+    assert.notEqual(second, first);
+    assert.deepEqual(await filesHolding(app.xdg.root, first), []);
+  });
+});
