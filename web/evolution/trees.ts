@@ -53,10 +53,6 @@ export function treeMembers(monsters: readonly TreeMonster[], start: number | nu
   return members;
 }
 
-export function treeMemberSet(monsters: readonly TreeMonster[], start: number | null): Set<number> {
-  return new Set(treeMembers(monsters, start));
-}
-
 /** Every egg, by ascending id, with the members of its tree. The egg list itself is not reordered. */
 export function eggTrees<E extends TreeEgg>(
   eggs: readonly E[],
