@@ -103,8 +103,8 @@ TEST(ProjectFile, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   }
   clear_work_dir();
   write_file(work_dir() / "7.png.png", png_of(1, 1));
-  saved_project("single-double-extension");
-  EXPECT_EQ(python("import zipfile\nprint(zipfile.ZipFile(\"" + (scratch("x").parent_path() / "single-double-extension/roster.nmbr").string() + "\").namelist())"),
+  const auto alone = saved_project("single-double-extension");
+  EXPECT_EQ(python("import zipfile\nprint(zipfile.ZipFile(\"" + alone + "\").namelist())"),
             "['project.enc', 'sprites/7.enc']\n");
 }
 
@@ -161,7 +161,6 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheirSentences) {
 // The sealed entries of a small project, as files for other tools to pack.
 fs::path sealed_entries(const std::string& name) {
   const auto dir = scratch(name);
-  std::vector<unsigned char> compressed;
   fs::create_directories(dir / "sprites");
   clear_work_dir();
   write_file(work_dir() / "0.png", png_of(2, 3, std::string(3000, 'a')));
@@ -211,7 +210,6 @@ TEST(ProjectFile, OpeningAProjectFillsSlotsUpToTheHighestSprite) {
   const auto path = saved_project("slots");
   clear_work_dir();
   const auto reply = init_sprite_workspace(path, 3);
-  const std::string placeholder = R"({"id":%,"width":1,"height":1})";
   EXPECT_EQ(listing_of(reply),
             R"([{"id":0,"width":9,"height":9},{"id":1,"width":9,"height":9},{"id":2,"width":1,"height":1},)"
             R"({"id":3,"width":1,"height":1},{"id":4,"width":1,"height":1},{"id":5,"width":9,"height":9}])");

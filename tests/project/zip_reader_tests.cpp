@@ -29,6 +29,23 @@ TEST(ZipReader, ReadsDeflate64WithDistancesBeyondThirtyTwoKilobytes) {
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
 }
 
+TEST(ZipReader, ReadsTheZip64EndRecordsOfAnotherTool) {
+  const auto path = scratch("zip64") / "many.zip";
+  ASSERT_EQ(run_command("python3 -c 'import zipfile\n"
+                        "with zipfile.ZipFile(\"" + path.string() + "\", \"w\") as z:\n"
+                        "  for i in range(70000): z.writestr(\"e%d\" % i, str(i))'"),
+            "");
+  ZipError error;
+  const auto zip = ZipReader::open(path, error);
+  ASSERT_TRUE(zip) << error.cause;
+  ASSERT_EQ(zip->entries().size(), 70000u);
+  const ZipEntry* last = zip->find("e69999");
+  ASSERT_TRUE(last);
+  std::vector<unsigned char> out;
+  ASSERT_FALSE(zip->read(*last, out, 100));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "69999");
+}
+
 TEST(ZipReader, CraftedArchivesAreRefused) {
   const auto dir = scratch("crafted");
   struct Case {
