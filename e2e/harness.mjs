@@ -90,6 +90,8 @@ export function appEnv(display, xdg, base = process.env) {
     XDG_RUNTIME_DIR: xdg.runtime,
     HOME: xdg.root,
     GSETTINGS_BACKEND: 'memory',
+    // No accessibility bus: nothing here reads it, and starting it costs every run time and log lines.
+    NO_AT_BRIDGE: '1',
   };
 }
 

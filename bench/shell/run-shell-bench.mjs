@@ -4,7 +4,8 @@
 // - command round trip from the page: invoke of a trivial command against a bare script-message
 //   echo (goal: at most 1.2 ×).
 // Usage: node bench/shell/run-shell-bench.mjs [build folder, default build/test]
-// The start-up figure uses build/release/nimbrel-app when it exists, else the test build.
+// The start-up figure uses $NIMBREL_BENCH_APP, else build/release/nimbrel-app when it exists, else
+// the test build.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -19,9 +20,10 @@ const peer = join(build, 'bench_minimal_webview');
 const probe = join(build, 'bench_startup_probe');
 const page = join(repo, 'web', 'build');
 const release = join(repo, 'build', 'release', 'nimbrel-app');
-const ours = existsSync(release) ? release : process.env.NIMBREL_APP;
+const ours = process.env.NIMBREL_BENCH_APP ?? (existsSync(release) ? release : process.env.NIMBREL_APP);
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
-const TRIPS = 5000;
+const TRIPS = 2000;
+const ROUNDS = 7;
 
 const quote = (s) => `'${s.replaceAll("'", "'\\''")}'`;
 
@@ -64,31 +66,31 @@ async function ourRoundTrip(app, name, args) {
   );
 }
 
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// Rounds alternate between the two programs, so that both see the same load on the machine.
 async function roundTripFigures() {
   const app = await startApp();
-  let figures;
+  const xvfb = await startXvfb();
+  const peerEnv = appEnv(xvfb.display, await makeXdg());
+  const figures = { ours: [], framework: [], peer: [] };
   try {
     // A program command if one with a cheap body is there, else a name the dispatcher looks up and
     // refuses (the whole channel still runs, both ways).
-    const probeCmd = await app.invoke('author_public_id', { secretHex: '00'.repeat(32) });
-    const program = probeCmd.ok ? ['author_public_id', { secretHex: '00'.repeat(32) }] : ['bench_noop', {}];
-    figures = {
-      program: program[0],
-      ours: await ourRoundTrip(app, ...program),
-      framework: await ourRoundTrip(app, 'plugin:app|version', {}),
-    };
+    const secret = { secretHex: '00'.repeat(32) };
+    const program = (await app.invoke('author_public_id', secret)).ok ? ['author_public_id', secret] : ['bench_noop', {}];
+    figures.program = program[0];
+    for (let round = 0; round < ROUNDS; round++) {
+      figures.ours.push(await ourRoundTrip(app, ...program));
+      figures.framework.push(await ourRoundTrip(app, 'plugin:app|version', {}));
+      const r = spawnSync(peer, [page, '--echo', String(TRIPS)], { env: peerEnv, encoding: 'utf8', timeout: 120_000 });
+      figures.peer.push(Number(r.stdout.trim()));
+    }
   } finally {
     await app.stop();
-  }
-  const xvfb = await startXvfb();
-  try {
-    const env = appEnv(xvfb.display, await makeXdg());
-    const r = spawnSync(peer, [page, '--echo', String(TRIPS)], { env, encoding: 'utf8', timeout: 120_000 });
-    figures.peer = Number(r.stdout.trim());
-  } finally {
     await xvfb.kill();
   }
-  return figures;
+  return { program: figures.program, ours: median(figures.ours), framework: median(figures.framework), peer: median(figures.peer) };
 }
 
 const s = await startupFigures();
@@ -100,7 +102,7 @@ console.log(`  minimal webview   ${b.median.toFixed(1)} ms (${b.mean.toFixed(1)}
 console.log(`  ratio ${(a.median / b.median).toFixed(3)} (goal ≤ 1.15)`);
 
 const rt = await roundTripFigures();
-console.log(`command round trip from the page (mean of ${TRIPS} sequential calls):`);
+console.log(`command round trip from the page (median of ${ROUNDS} rounds, each the mean of ${TRIPS} sequential calls):`);
 console.log(`  invoke ${rt.program.padEnd(18)} ${rt.ours.toFixed(1)} µs`);
 console.log(`  invoke plugin:app|version  ${rt.framework.toFixed(1)} µs`);
 console.log(`  bare script-message echo   ${rt.peer.toFixed(1)} µs`);
