@@ -1,0 +1,53 @@
+// The project commands as the page reaches them: by name, with their arguments read by key.
+#include <gtest/gtest.h>
+
+#include "lib/dispatcher.h"
+#include "project_fixture.h"
+
+namespace nimbrel {
+namespace {
+
+CommandReply call(std::string_view name, std::string_view args) {
+  CommandReply answer;
+  int answers = 0;
+  const bool known = dispatch_command({name, args}, [&](const CommandReply& r) {
+    answer = r;
+    ++answers;
+  });
+  EXPECT_TRUE(known) << name;
+  EXPECT_EQ(answers, 1) << name;
+  return answer;
+}
+
+TEST(ProjectCommands, AreDispatchedWithTheirArgumentsReadByKey) {
+  clear_work_dir();
+  const auto dir = scratch("dispatch");
+  const std::string path = (dir / "a.nmbr").string();
+
+  const auto fresh = call("init_sprite_workspace", R"({"nmbrPath":null,"baseCount":2})");
+  ASSERT_TRUE(fresh.ok) << fresh.value;
+  EXPECT_NE(fresh.value.find(R"("sprites":[{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1}]})"),
+            std::string::npos);
+  EXPECT_EQ(call("init_sprite_workspace", R"({"nmbrPath":5,"baseCount":0})").value.rfind(
+                "invalid args `nmbrPath` for command `init_sprite_workspace`: ", 0),
+            0u);
+
+  EXPECT_EQ(call("save_project", R"({"projectJson":"{}"})").value,
+            "invalid args `path` for command `save_project`: command save_project missing required key path");
+  EXPECT_EQ(call("save_project", R"({"path":")" + path + R"("})").value,
+            "invalid args `projectJson` for command `save_project`: command save_project missing required key projectJson");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(call("save_project", R"({"path":")" + path + R"(","projectJson":"{\"a\":1}"})").value, "null");
+  EXPECT_EQ(call("load_project", R"({"path":")" + path + R"("})").value, R"("{\"a\":1}")");
+  EXPECT_NE(call("init_sprite_workspace", R"({"nmbrPath":")" + path + R"(","baseCount":0})").value.find("\"sprites\":[{\"id\":0"),
+            std::string::npos);
+
+  const auto id = call("author_public_id", R"({"secretHex":"0123456789abcdef0123456789abcdef"})");
+  ASSERT_TRUE(id.ok);
+  EXPECT_EQ(id.value.size(), 66u);
+  EXPECT_EQ(call("store_author_secret", R"({"secretHex":"NOT HEX"})").value,
+            "author secret must be 32 lowercase hex characters");
+}
+
+}  // namespace
+}  // namespace nimbrel
