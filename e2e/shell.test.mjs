@@ -2,7 +2,7 @@
 // access control, the opener's scope, the asset scope, the window-state file and the exit statuses.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdir, readFile, symlink, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -32,6 +32,7 @@ async function mainWindowMapState(display) {
 
 test('the window exists hidden until the page shows it, then shows at 1280 × 800', async (t) => {
   const xdg = await makeXdg();
+  t.after(() => rm(xdg.root, { recursive: true, force: true }));
   const xvfb = await startXvfb();
   t.after(() => xvfb.kill());
   const proc = spawn(appBinary, [], { env: appEnv(xvfb.display, xdg), stdio: 'ignore' });
@@ -126,7 +127,9 @@ test('the command channel and its access control', async (t) => {
 });
 
 test('the asset scheme serves only files inside $APPCACHE', async (t) => {
-  const outside = join((await makeXdg()).root, 'secret.txt');
+  const elsewhere = await makeXdg();
+  t.after(() => rm(elsewhere.root, { recursive: true, force: true }));
+  const outside = join(elsewhere.root, 'secret.txt');
   const app = await startApp({
     async beforeStart(xdg) {
       const scope = join(xdg.cache, APP_IDENTIFIER, 'probe');
@@ -226,8 +229,9 @@ test('native file dialogs can be answered by the tests', async (t) => {
   assert.deepEqual(asked[0].filters, options.filters);
 });
 
-test('without a display the program ends with status 101 and says why', async () => {
+test('without a display the program ends with status 101 and says why', async (t) => {
   const xdg = await makeXdg();
+  t.after(() => rm(xdg.root, { recursive: true, force: true }));
   const env = appEnv('', xdg);
   delete env.DISPLAY;
   const r = await runBinary({ env, args: ['--ignored', 'extra'] });
