@@ -7,7 +7,7 @@
 // The start-up figure uses $NIMBREL_BENCH_APP, else build/release/nimbrel-app when it exists, else
 // the test build.
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -30,7 +30,9 @@ const quote = (s) => `'${s.replaceAll("'", "'\\''")}'`;
 async function startupFigures() {
   const xvfb = await startXvfb();
   try {
-    const env = appEnv(xvfb.display, await makeXdg());
+    const xdg = await makeXdg();
+    process.on('exit', () => rmSync(xdg.root, { recursive: true, force: true }));
+    const env = appEnv(xvfb.display, xdg);
     const r = spawnSync(probe, [String(RUNS), `nimbrel-app=${quote(ours)}`, `minimal=${quote(peer)} ${quote(page)}`], {
       env,
       encoding: 'utf8',
@@ -72,7 +74,9 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function roundTripFigures() {
   const app = await startApp();
   const xvfb = await startXvfb();
-  const peerEnv = appEnv(xvfb.display, await makeXdg());
+  const peerXdg = await makeXdg();
+  process.on('exit', () => rmSync(peerXdg.root, { recursive: true, force: true }));
+  const peerEnv = appEnv(xvfb.display, peerXdg);
   const figures = { ours: [], framework: [], peer: [] };
   try {
     // A program command if one with a cheap body is there, else a name the dispatcher looks up and
