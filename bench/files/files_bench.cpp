@@ -104,7 +104,7 @@ void bench_project(const fs::path& scratch, const std::vector<std::string>& pngs
 
 void bench_seal() {
   constexpr size_t kSize = 1 << 20;
-  constexpr int kTimes = 200;
+  constexpr int kTimes = 50;
   std::vector<unsigned char> plain(kSize);
   randombytes_buf(plain.data(), plain.size());
   std::vector<unsigned char> key(32), nonce(24), ad{'N', 'M', 'B', 'R', 1, 'c', 'l', 'i', 'p'};
@@ -113,7 +113,8 @@ void bench_seal() {
   const auto blob = *seal(plain, SealPurpose::clip());
 
   std::vector<double> ours_seal, bare_seal, ours_open, bare_open;
-  for (int round = 0; round < kRounds; ++round) {
+  // Short rounds, many of them: a median over 25 shrugs off what other work on the machine does.
+  for (int round = 0; round < 25; ++round) {
     ours_seal.push_back(seconds([&] {
       for (int i = 0; i < kTimes; ++i) seal(plain, SealPurpose::clip());
     }));
