@@ -137,12 +137,13 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheirSentences) {
   write_file(dir / "project.enc", garbage_blob);
   write_file(dir / "other.txt", "x");
   run_command("cd " + dir.string() + " && zip -q no-project.zip other.txt && zip -q garbage.zip project.enc && "
-              "zip -q -P secret encrypted.zip project.enc");
+              "zip -q -P secret encrypted.zip project.enc && mkfifo pipe.nmbr");
   struct Case {
     std::string file, sentence, cause;
   };
   const Case cases[] = {
       {"missing.nmbr", "Could not read the project file.", "No such file or directory"},
+      {"pipe.nmbr", "Could not read the project file.", "not a regular file"},
       {"plain.txt", "That file is not a valid Nimbrel project.", "invalid Zip archive"},
       {"no-project.zip", "That file is not a valid Nimbrel project.", "()"},
       {"garbage.zip", "That file is not a valid Nimbrel project.", "()"},

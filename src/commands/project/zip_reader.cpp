@@ -50,7 +50,8 @@ bool apply_zip64_extra(const unsigned char* extra, size_t length, ZipEntry& entr
 }  // namespace
 
 std::unique_ptr<ZipReader> ZipReader::open(const std::filesystem::path& path, ZipError& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe chosen by mistake is refused below instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = ZipError::io(last_error());
     return nullptr;
@@ -63,7 +64,8 @@ std::unique_ptr<ZipReader> ZipReader::open(const std::filesystem::path& path, Zi
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = ZipError::io(std::make_error_code(std::errc::is_a_directory));
+    error = S_ISDIR(st.st_mode) ? ZipError::io(std::make_error_code(std::errc::is_a_directory))
+                                : ZipError::io("not a regular file");
     return nullptr;
   }
   std::unique_ptr<ZipReader> reader(new ZipReader(fd, static_cast<uint64_t>(st.st_size)));
