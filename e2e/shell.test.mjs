@@ -89,12 +89,20 @@ test('the command channel and its access control', async (t) => {
   });
 
   await t.test('a request that does not carry the invoke key is refused', async () => {
-    const r = await app.driver.executeAsyncScript(`
-      const done = arguments[0];
-      window.webkit.messageHandlers.nimbrel
-        .postMessage({ key: 'not-the-key', cmd: 'plugin:window|destroy', args: {}, bytes: false })
-        .then((v) => done(v), (e) => done({ thrown: String(e) }));`);
-    assert.deepEqual(r, { ok: false, error: 'Invalid invoke key' });
+    const forged = [
+      { key: 'not-the-key', cmd: 'plugin:window|destroy', args: {} },
+      'J' + 'x'.repeat(20) + '"plugin:window|destroy"{}',
+      'J"plugin:window|destroy"{}',
+    ];
+    for (const message of forged) {
+      const r = await app.driver.executeAsyncScript(
+        `const [message, done] = arguments;
+         window.webkit.messageHandlers.nimbrel.postMessage(message)
+           .then((v) => done(JSON.parse(v)), (e) => done({ thrown: String(e) }));`,
+        message
+      );
+      assert.deepEqual(r, { ok: false, error: 'Invalid invoke key' });
+    }
     assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
   });
 

@@ -1,5 +1,6 @@
 // The command channel between the page and the shell: one script message handler with reply,
 // reached only through window.__NIMBREL__, which carries the invoke key of this process.
+#include <optional>
 #include <string>
 
 #include "platform/shell.h"
@@ -20,15 +21,20 @@ constexpr const char* kBridgeScript = R"JS((() => {
   const listeners = new Map();
   let nextListener = 1;
 
+  // One string per request: "J" (or "B" for raw bytes), the key, the name as a JSON string, then
+  // the arguments' JSON text, which reaches the command handler as it is.
   function invoke(cmd, args = {}) {
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let sent;
     try {
-      sent = post({ key, cmd: String(cmd), args: bytes ? null : args, bytes });
+      sent = post((bytes ? 'B' : 'J') + key + JSON.stringify(String(cmd)) + (bytes ? '' : JSON.stringify(args) ?? 'null'));
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
-    return sent.then((r) => (r.ok ? r.value : Promise.reject(r.error)));
+    return sent.then((text) => {
+      const r = JSON.parse(text);
+      return r.ok ? r.value : Promise.reject(r.error);
+    });
   }
 
   function convertFileSrc(path) {
@@ -73,8 +79,8 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-// Answers through WebKit's reply object, as {ok, value} or {ok, error} so that a rejection
-// reaches the page as the plain error text.
+// Answers through WebKit's reply object with the JSON text {ok, value} or {ok, error} as one string
+// (cheaper to carry than an object), so that a rejection reaches the page as the plain error text.
 class ScriptReply final : public PendingReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -89,8 +95,7 @@ class ScriptReply final : public PendingReply {
   void send(bool ok, const std::string& payload) override {
     const std::string body = ok ? R"({"ok":true,"value":)" + payload + "}"
                                 : R"({"ok":false,"error":)" + json_text(payload) + "}";
-    JSCValue* value = jsc_value_new_from_json(context_, body.c_str());
-    if (!value) value = jsc_value_new_from_json(context_, R"({"ok":false,"error":"The answer could not be read."})");
+    JSCValue* value = jsc_value_new_string(context_, body.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
@@ -100,16 +105,26 @@ class ScriptReply final : public PendingReply {
   JSCContext* context_;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  if (v && jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-  }
-  if (v) g_object_unref(v);
-  return out;
+// One request as the bridge script frames it.
+struct Request {
+  std::string name;
+  std::string args_text;  // the arguments' JSON text
+  bool bytes = false;
+};
+
+std::optional<Request> read_request(const std::string& text, const std::string& key) {
+  const size_t name_start = 1 + key.size();
+  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B') || text.compare(1, key.size(), key) != 0 ||
+      text[name_start] != '"')
+    return std::nullopt;
+  size_t i = name_start + 1;
+  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+  if (i >= text.size()) return std::nullopt;
+  const auto name = nlohmann::json::parse(text.begin() + long(name_start), text.begin() + long(i) + 1, nullptr, false);
+  if (!name.is_string()) return std::nullopt;
+  Request r{name.get<std::string>(), text.substr(i + 1), text[0] == 'B'};
+  if (r.args_text.empty()) r.args_text = "{}";
+  return r;
 }
 
 // Framework commands: "plugin:<group>|<command>", granted names only.
@@ -143,24 +158,19 @@ void run_framework_command(Shell& shell, const std::string& name, const std::str
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
-  if (!jsc_value_is_object(message) || string_property(message, "key") != shell.invoke_key) {
+  std::optional<Request> request;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    request = read_request(text, shell.invoke_key);
+    g_free(text);
+  }
+  if (!request) {
     reply->reject("Invalid invoke key");
     return;
   }
-  const std::string name = string_property(message, "cmd");
-  JSCValue* bytes_value = jsc_value_object_get_property(message, "bytes");
-  const bool bytes = bytes_value && jsc_value_to_boolean(bytes_value);
-  if (bytes_value) g_object_unref(bytes_value);
-  std::string args_text = "{}";
-  if (!bytes) {
-    JSCValue* args = jsc_value_object_get_property(message, "args");
-    if (args && !jsc_value_is_undefined(args)) {
-      char* text = jsc_value_to_json(args, 0);
-      if (text) args_text = text;
-      g_free(text);
-    }
-    if (args) g_object_unref(args);
-  }
+  const std::string& name = request->name;
+  const std::string& args_text = request->args_text;
+  const bool bytes = request->bytes;
 
   try {
     if (name.starts_with("plugin:")) {
