@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +27,7 @@ constexpr uint64_t kSpriteEntryLimit = 64ull << 20;
 constexpr uint64_t kUnpackLimit = 1ull << 30;
 
 struct UnpackedSprite {
-  uint32_t id;
+  SpriteInfo info;
   ByteVector png;
 };
 
@@ -53,18 +54,19 @@ Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path
     if (auto failure = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead)) return Failure{log_zip_error(*failure)};
     auto png = open_sealed(sealed, SealPurpose::sprite(*id));
     if (!png) return Failure{log_error(kSpritesUnreadable, "")};
-    if (auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeadSize))); !size.ok())
-      return Failure{log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.error())};
+    const auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeadSize)));
+    if (!size.ok()) return Failure{log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.error())};
+    const SpriteInfo info{*id, size.value().first, size.value().second};
     total += png->size();
     if (total > kUnpackLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
-    if (auto [it, fresh] = slot_of.emplace(*id, sprites.size()); !fresh) sprites[it->second].png = std::move(*png);
-    else sprites.push_back({*id, std::move(*png)});
+    if (auto [it, fresh] = slot_of.emplace(*id, sprites.size()); !fresh) sprites[it->second] = {info, std::move(*png)};
+    else sprites.push_back({info, std::move(*png)});
   }
   return sprites;
 }
 
 std::optional<std::error_code> write_sprite(const fs::path& folder, const UnpackedSprite& sprite) {
-  const fs::path path = folder / (std::to_string(sprite.id) + ".png");
+  const fs::path path = folder / (std::to_string(sprite.info.id) + ".png");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return std::error_code(errno, std::system_category());
   size_t done = 0;
@@ -101,15 +103,22 @@ CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return CommandReply::error(log_error(kWorkspaceUnavailable, ec));
+  std::vector<SpriteInfo> listing;
+  listing.reserve(sprites.size());
   for (const auto& sprite : sprites) {
     if (auto failure = write_sprite(folder, sprite)) return CommandReply::error(log_error(kSpritesUnreadable, *failure));
+    listing.push_back(sprite.info);
   }
   sprites.clear();
 
-  if (auto failure = fill_sprite_slots(folder, base_count == 0 ? 0 : base_count - 1)) return CommandReply::error(*failure);
-  auto listed = list_sprites();
-  if (!listed.ok()) return CommandReply::error(listed.error());
-  return CommandReply::json(sprite_listing_json(folder, listed.value()));
+  std::vector<uint32_t> placeholders;
+  if (auto failure = fill_sprite_slots(folder, base_count == 0 ? 0 : base_count - 1, &placeholders))
+    return CommandReply::error(*failure);
+  // The folder, emptied above and this process's alone, now holds exactly what was written here,
+  // so the listing comes from memory instead of reading every header back.
+  for (const uint32_t id : placeholders) listing.push_back({id, 1, 1});
+  std::sort(listing.begin(), listing.end(), [](const SpriteInfo& a, const SpriteInfo& b) { return a.id < b.id; });
+  return CommandReply::json(sprite_listing_json(folder, listing));
 }
 
 }  // namespace nimbrel

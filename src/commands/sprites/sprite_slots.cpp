@@ -45,7 +45,8 @@ std::error_code write_placeholder_sprite(const fs::path& folder, uint32_t id) {
   return ec;
 }
 
-Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, uint32_t top) {
+Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, uint32_t top,
+                                                       std::vector<uint32_t>* written) {
   uint32_t cap = std::min(top, kSpritePoolCeiling);
   std::vector<bool> present(size_t{kSpritePoolCeiling} + 1, false);
   DIR* listing = ::opendir(folder.c_str());
@@ -81,12 +82,14 @@ Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, u
     if (present[id]) continue;
     if (const auto write_error = write_placeholder_sprite(folder, id))
       failures.push_back(map_sprite_io_error(id, write_error.message(), write_error));
+    else if (written)
+      written->push_back(id);
   }
   return failures;
 }
 
-std::optional<std::string> fill_sprite_slots(const fs::path& folder, uint32_t top) {
-  auto slots = ensure_sprite_slots(folder, top);
+std::optional<std::string> fill_sprite_slots(const fs::path& folder, uint32_t top, std::vector<uint32_t>* written) {
+  auto slots = ensure_sprite_slots(folder, top, written);
   if (!slots.ok()) return slots.error();
   if (slots.value().empty()) return std::nullopt;
   const auto& first = slots.value().front();

@@ -15,10 +15,13 @@ namespace nimbrel {
 std::error_code write_placeholder_sprite(const std::filesystem::path& folder, uint32_t id);
 
 // Writes a placeholder for every missing id from 0 to `top`, or to the highest id present when
-// that is larger, never past the pool ceiling. Returns the ids that could not be written.
-Result<std::vector<SpriteFailure>> ensure_sprite_slots(const std::filesystem::path& folder, uint32_t top);
+// that is larger, never past the pool ceiling. Returns the ids that could not be written; the ids
+// that were go to `written`, when given, in ascending order.
+Result<std::vector<SpriteFailure>> ensure_sprite_slots(const std::filesystem::path& folder, uint32_t top,
+                                                       std::vector<uint32_t>* written = nullptr);
 
 // ensure_sprite_slots, with the first failed id turned into the command's sentence.
-std::optional<std::string> fill_sprite_slots(const std::filesystem::path& folder, uint32_t top);
+std::optional<std::string> fill_sprite_slots(const std::filesystem::path& folder, uint32_t top,
+                                             std::vector<uint32_t>* written = nullptr);
 
 }  // namespace nimbrel
