@@ -81,7 +81,7 @@ async function roundTripFigures() {
   try {
     // A program command if one with a cheap body is there, else a name the dispatcher looks up and
     // refuses (the whole channel still runs, both ways).
-    const secret = { secretHex: '00'.repeat(32) };
+    const secret = { secretHex: '0123456789abcdef'.repeat(2) };
     const program = (await app.invoke('author_public_id', secret)).ok ? ['author_public_id', secret] : ['bench_noop', {}];
     figures.program = program[0];
     for (let round = 0; round < ROUNDS; round++) {
