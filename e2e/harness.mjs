@@ -50,6 +50,23 @@ export function withTimeout(promise, ms, what) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Every Xvfb and driver still running when the test process ends is killed then, so a test that
+// fails before stop() neither keeps the process alive nor leaves servers behind.
+const children = new Set();
+function track(proc) {
+  children.add(proc);
+  proc.once('exit', () => children.delete(proc));
+  proc.unref();
+  return proc;
+}
+process.on('exit', () => {
+  for (const proc of children) {
+    try {
+      process.kill(proc.pid, 'SIGKILL');
+    } catch {}
+  }
+});
+
 function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
@@ -97,15 +114,20 @@ export function appEnv(display, xdg, base = process.env) {
 
 /** Starts Xvfb on a free display; resolves with { display, pid, kill }. */
 export async function startXvfb() {
-  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const proc = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    })
+  );
   const number = await withTimeout(
     new Promise((res, rej) => {
       let text = '';
       proc.stdio[3].on('data', (d) => {
         text += d;
-        if (text.includes('\n')) res(text.trim());
+        if (text.includes('\n')) {
+          proc.stdio[3].unref?.();
+          res(text.trim());
+        }
       });
       proc.on('exit', (code) => rej(new Error(`Xvfb exited with ${code}`)));
     }),
@@ -138,7 +160,7 @@ function killPid(proc) {
 
 async function startDriver(env) {
   const port = await freePort();
-  const proc = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
+  const proc = track(spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' }));
   // The driver is ready once its port answers.
   const deadline = Date.now() + STEP_TIMEOUT;
   for (;;) {
