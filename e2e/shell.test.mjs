@@ -177,7 +177,7 @@ test('the asset scheme serves only files inside $APPCACHE', async (t) => {
   }
 });
 
-test('closing writes .window-state.json, the next start restores its size, and local storage survives', async (t) => {
+test('closing writes .window-state.json, the next start restores its size and position, and local storage survives', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   await app.exec("localStorage.setItem('nimbrel-app:probe', 'kept'); return null;");
@@ -192,13 +192,18 @@ test('closing writes .window-state.json, the next start restores its size, and l
     [[1000, 700], [1000, 700]],
     [[500, 300], [960, 600]],
   ]) {
-    await writeFile(stateFile(app.xdg), JSON.stringify({ main: { ...first.main, width: saved[0], height: saved[1] } }));
+    const position = { x: 120, y: 60 };
+    await writeFile(
+      stateFile(app.xdg),
+      JSON.stringify({ main: { ...first.main, ...position, width: saved[0], height: saved[1] } })
+    );
     await app.restart();
     assert.deepEqual(await app.exec('return [window.innerWidth, window.innerHeight]'), expected);
+    assert.deepEqual(await app.invoke('plugin:window|outer_position'), { ok: true, value: position });
     assert.equal(await app.exec("return localStorage.getItem('nimbrel-app:probe')"), 'kept');
     assert.equal(await app.closeWindow(), 0);
     const written = JSON.parse(await readFile(stateFile(app.xdg), 'utf8'));
-    assert.deepEqual([written.main.width, written.main.height], expected);
+    assert.deepEqual([written.main.width, written.main.height, written.main.x, written.main.y], [...expected, 120, 60]);
   }
 
   // Restoring into the running window resizes it, and the page hears of it.
