@@ -175,6 +175,14 @@ test('the asset scheme serves only files inside $APPCACHE', async (t) => {
     assert.notEqual(r.status, 200, url);
     assert.equal(r.body === 'outside' || r.body === 'beside', false, url);
   }
+
+  // The embedded front end answers "/" with the entry page.
+  const root = await fetchAsset('app://localhost/');
+  const entry = await fetchAsset('app://localhost/index.html');
+  assert.equal(root.status, 200);
+  assert.equal(root.body, entry.body);
+  assert.match(root.body, /<html/i);
+  assert.equal((await fetchAsset('app://localhost/_app/no-such-file.js')).status, 404);
 });
 
 test('closing writes .window-state.json, the next start restores its size and position, and local storage survives', async (t) => {
