@@ -18,12 +18,13 @@ const { appEnv, makeXdg, startApp, startXvfb } = await import('../../e2e/harness
 
 const peer = join(build, 'bench_minimal_webview');
 const probe = join(build, 'bench_startup_probe');
+const dispatchCost = join(build, 'bench_dispatch_cost');
 const page = join(repo, 'web', 'build');
 const release = join(repo, 'build', 'release', 'nimbrel-app');
 const ours = process.env.NIMBREL_BENCH_APP ?? (existsSync(release) ? release : process.env.NIMBREL_APP);
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const TRIPS = 2000;
-const ROUNDS = 7;
+const ROUNDS = 9;
 
 const quote = (s) => `'${s.replaceAll("'", "'\\''")}'`;
 
@@ -84,17 +85,31 @@ async function roundTripFigures() {
     const secret = { secretHex: '0123456789abcdef'.repeat(2) };
     const program = (await app.invoke('author_public_id', secret)).ok ? ['author_public_id', secret] : ['bench_noop', {}];
     figures.program = program[0];
-    for (let round = 0; round < ROUNDS; round++) {
-      figures.ours.push(await ourRoundTrip(app, ...program));
-      figures.framework.push(await ourRoundTrip(app, 'plugin:app|version', {}));
-      const r = spawnSync(peer, [page, '--echo', String(TRIPS)], { env: peerEnv, encoding: 'utf8', timeout: 120_000 });
-      figures.peer.push(Number(r.stdout.trim()));
-    }
+    figures.programArgs = program[1];
+    const measures = [
+      async () => figures.ours.push(await ourRoundTrip(app, ...program)),
+      async () => figures.framework.push(await ourRoundTrip(app, 'plugin:app|version', {})),
+      async () => {
+        const r = spawnSync(peer, [page, '--echo', String(TRIPS)], { env: peerEnv, encoding: 'utf8', timeout: 120_000 });
+        figures.peer.push(Number(r.stdout.trim()));
+      },
+    ];
+    // The order turns with every round, so that none of the three always follows the peer's start.
+    for (let round = 0; round < ROUNDS; round++)
+      for (let i = 0; i < measures.length; i++) await measures[(round + i) % measures.length]();
   } finally {
     await app.stop();
     await xvfb.kill();
   }
-  return { program: figures.program, ours: median(figures.ours), framework: median(figures.framework), peer: median(figures.peer) };
+  // The command's own work, in-process and without the channel.
+  const body = spawnSync(dispatchCost, [figures.program, JSON.stringify(figures.programArgs)], { encoding: 'utf8' });
+  return {
+    program: figures.program,
+    ours: median(figures.ours),
+    framework: median(figures.framework),
+    peer: median(figures.peer),
+    body: Number(body.stdout.trim()),
+  };
 }
 
 const s = await startupFigures();
@@ -111,3 +126,5 @@ console.log(`  invoke ${rt.program.padEnd(18)} ${rt.ours.toFixed(1)} µs`);
 console.log(`  invoke plugin:app|version  ${rt.framework.toFixed(1)} µs`);
 console.log(`  bare script-message echo   ${rt.peer.toFixed(1)} µs`);
 console.log(`  ratio ${(rt.ours / rt.peer).toFixed(3)} (goal ≤ 1.2)`);
+console.log(`  of which ${rt.program}'s own work (dispatch in-process): ${rt.body.toFixed(1)} µs`);
+console.log(`  framework command against the echo: ratio ${(rt.framework / rt.peer).toFixed(3)}`);
