@@ -120,10 +120,10 @@ test('the command channel and its access control', async (t) => {
   });
 
   await t.test('the page holds a close request back, and destroying the window ends the program with 0', async () => {
-    await app.exec(`
+    await app.driver.executeAsyncScript(`
+      const done = arguments[0];
       window.__closeRequests = 0;
-      window.__NIMBREL__.listen('nimbrel://close-requested', () => { window.__closeRequests += 1; });`);
-    await sleep(100);
+      window.__NIMBREL__.listen('nimbrel://close-requested', () => { window.__closeRequests += 1; }).then(() => done());`);
     assert.deepEqual(await app.invoke('plugin:window|close'), { ok: true, value: null });
     await app.driver.wait(async () => (await app.exec('return window.__closeRequests')) === 1, 10_000);
     assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
@@ -216,10 +216,10 @@ test('closing writes .window-state.json, the next start restores its size and po
 
   // Restoring into the running window resizes it, and the page hears of it.
   await app.restart();
-  await app.exec(`
+  await app.driver.executeAsyncScript(`
+    const done = arguments[0];
     window.__resizes = [];
-    window.__NIMBREL__.listen('nimbrel://resize', (size) => window.__resizes.push(size));`);
-  await sleep(100);
+    window.__NIMBREL__.listen('nimbrel://resize', (size) => window.__resizes.push(size)).then(() => done());`);
   await writeFile(stateFile(app.xdg), JSON.stringify({ main: { width: 1100, height: 720 } }));
   assert.deepEqual(await app.invoke('plugin:window-state|restore_state', { label: 'main', flags: 1 }), {
     ok: true,
