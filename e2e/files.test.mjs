@@ -5,40 +5,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { sleep, startApp } from './harness.mjs';
-
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const { By, Key } = createRequire(join(repo, 'web', 'package.json'))('selenium-webdriver');
-const shots = process.env.NIMBREL_E2E_SHOTS ?? join(tmpdir(), 'nimbrel-e2e-shots');
-
-const WAIT = 15_000;
-
-/** Polls the page until the script returns a truthy value; returns that value. */
-async function until(app, script, what, ...args) {
-  const deadline = Date.now() + WAIT;
-  for (;;) {
-    const value = await app.exec(script, ...args);
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-const xpathText = (text) => `normalize-space(.)=${JSON.stringify(text)}`;
-
-async function find(app, xpath, what = xpath) {
-  await until(
-    app,
-    'return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null',
-    what,
-    xpath
-  );
-  return app.driver.findElement(By.xpath(xpath));
-}
+import { By, Key, WAIT, find, hasText as xpathText, shots, until } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${xpathText(text)}]`, `button "${text}"`);
 

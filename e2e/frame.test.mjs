@@ -3,39 +3,10 @@
 // shortcuts and text-input menu, and the close guard's three answers.
 import assert from 'node:assert/strict';
 import { mkdir, stat } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { sleep, startApp } from './harness.mjs';
-
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const { Button, By, Key } = createRequire(join(repo, 'web', 'package.json'))('selenium-webdriver');
-const shots = process.env.NIMBREL_E2E_SHOTS ?? join(tmpdir(), 'nimbrel-e2e-shots');
-const WAIT = 15_000;
-
-async function until(app, script, what, ...args) {
-  const deadline = Date.now() + WAIT;
-  for (;;) {
-    const value = await app.exec(script, ...args);
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-const hasText = (text) => `normalize-space(.)=${JSON.stringify(text)}`;
-
-async function find(app, xpath, what = xpath) {
-  await until(
-    app,
-    'return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null',
-    what,
-    xpath
-  );
-  return app.driver.findElement(By.xpath(xpath));
-}
+import { Button, By, Key, WAIT, find, hasText, shots, until } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
