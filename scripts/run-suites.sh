@@ -2,8 +2,8 @@
 # Runs the suites; expects the test build in build/test and a private D-Bus session.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/start-keyring.sh
 status=0
+scripts/start-keyring.sh || status=1
 (cd web && npx vitest run) || status=1
 (cd build/test && ctest --output-on-failure -j "$(nproc)") || status=1
 if [ -d e2e ] && ls e2e/*.test.mjs >/dev/null 2>&1; then

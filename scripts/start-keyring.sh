@@ -17,8 +17,15 @@ printf 'nimbrel-test' | XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="${XDG_RUNTIM
 secrets() {
   dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "$@" 2>&1
 }
-for _ in $(seq 50); do
-  if secrets org.freedesktop.Secret.Service.ReadAlias string:default | grep -q '/collection/login'; then
+# Ask the bus, not the service, whether the daemon has claimed its name yet: a call to the service
+# before then would make the bus start another daemon from its service file, with no unlocked
+# keyring and with its data in the user's own folders.
+has_owner() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>&1 | grep -q 'boolean true'
+}
+for _ in $(seq 100); do
+  if has_owner && secrets org.freedesktop.Secret.Service.ReadAlias string:default | grep -q '/collection/login'; then
     locked=$(dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets/collection/login \
       org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Collection string:Locked 2>&1)
     if grep -q 'boolean false' <<<"$locked"; then
