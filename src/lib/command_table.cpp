@@ -2,6 +2,8 @@
 // (in the order listed) and runs its body.
 #include "commands/author/author_id.h"
 #include "commands/author/author_secret_store.h"
+#include "commands/clips/clip_commands.h"
+#include "commands/project/import_sprites_from_nmbr.h"
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
 #include "commands/sprites/sprite_commands.h"
@@ -88,6 +90,22 @@ constexpr CommandSpec kCommands[] = {
        const auto parent_dir = a.text("parentDir");
        const auto folder_name = a.text("folderName");
        return export_sprites_to_folder(parent_dir, folder_name);
+     }},
+    {"import_sprites_from_nmbr",
+     [](const ArgReader& a) {
+       const auto src_nmbr_path = a.text("srcNmbrPath");
+       const auto mappings = a.sprite_copy_list("mappings");
+       return import_sprites_from_nmbr(src_nmbr_path, mappings);
+     }},
+    {"seal_clip",
+     [](const ArgReader& a) {
+       const auto plaintext = a.text("plaintext");
+       return seal_clip(plaintext);
+     }},
+    {"open_clip",
+     [](const ArgReader& a) {
+       const auto blob = a.text("blob");
+       return open_clip(blob);
      }},
 };
 

@@ -26,14 +26,14 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 
 }  // namespace
 
-std::error_code write_placeholder_sprite(const fs::path& folder, uint32_t id) {
+std::error_code write_sprite_bytes(const fs::path& folder, uint32_t id, std::span<const unsigned char> png) {
   const fs::path path = folder / (std::to_string(id) + ".png");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return last_error();
   std::error_code ec;
   size_t done = 0;
-  while (done < sizeof kPlaceholderPng) {
-    const ssize_t n = ::write(fd, kPlaceholderPng + done, sizeof kPlaceholderPng - done);
+  while (done < png.size()) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ec = last_error();
@@ -43,6 +43,10 @@ std::error_code write_placeholder_sprite(const fs::path& folder, uint32_t id) {
   }
   if (::close(fd) != 0 && !ec) ec = last_error();
   return ec;
+}
+
+std::error_code write_placeholder_sprite(const fs::path& folder, uint32_t id) {
+  return write_sprite_bytes(folder, id, kPlaceholderPng);
 }
 
 Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, uint32_t top,

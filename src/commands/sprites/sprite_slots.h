@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "lib/result.h"
 
 namespace nimbrel {
+
+// Writes `png` byte for byte as "{id}.png" in `folder`, replacing any such file.
+std::error_code write_sprite_bytes(const std::filesystem::path& folder, uint32_t id, std::span<const unsigned char> png);
 
 // Writes the 1 x 1 transparent placeholder as "{id}.png" in `folder`, replacing any such file.
 std::error_code write_placeholder_sprite(const std::filesystem::path& folder, uint32_t id);

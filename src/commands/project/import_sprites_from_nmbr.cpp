@@ -1,0 +1,65 @@
+#include "commands/project/import_sprites_from_nmbr.h"
+
+#include <filesystem>
+
+#include "commands/project/project_file.h"
+#include "commands/project/zip_reader.h"
+#include "commands/sprites/sprite_files.h"
+#include "commands/sprites/sprite_listing.h"
+#include "commands/sprites/sprite_names.h"
+#include "commands/sprites/sprite_report.h"
+#include "commands/sprites/sprite_slots.h"
+#include "commands/sprites/sprite_workspace.h"
+#include "lib/error_wording.h"
+#include "seal/seal.h"
+
+namespace nimbrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> write_placeholder(const fs::path& folder, uint32_t id) {
+  if (const auto error = write_placeholder_sprite(folder, id)) return map_image_error({error.message(), error});
+  return std::nullopt;
+}
+
+// One copy: the source sprite's PNG as dest, or a placeholder when the source has none it can
+// give. `sealed` is reused across copies so that only one entry is held at a time.
+std::optional<std::string> copy_sprite(const ZipReader& zip, const fs::path& folder, const SpriteCopy& copy, ByteVector& sealed) {
+  const ZipEntry* entry = zip.find("sprites/" + std::to_string(copy.src) + ".enc");
+  if (!entry || ZipReader::check_readable(*entry)) return write_placeholder(folder, copy.dest);
+  if (const auto failure = zip.read(*entry, sealed, kProjectEntryLimit)) return map_sprite_read_error(failure->cause);
+  const auto png = open_sealed(sealed, SealPurpose::sprite(copy.src));
+  if (!png) {
+    write_diagnostic_line("[nmbr] sprite #" + std::to_string(copy.src) + " could not be read from the source project ()");
+    return write_placeholder(folder, copy.dest);
+  }
+  if (const auto error = write_sprite_bytes(folder, copy.dest, *png)) return log_error(kSpritesUnreadable, error);
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandReply import_sprites_from_nmbr(const std::string& src_nmbr_path, const std::vector<SpriteCopy>& mappings) {
+  const auto dir = workspace_dir();
+  if (!dir.ok()) return CommandReply::error(dir.error());
+  const fs::path& folder = dir.value();
+  // A project cannot hold such an id (it would not open again), so none is ever written.
+  for (const auto& copy : mappings)
+    if (copy.dest > kSpritePoolCeiling) return CommandReply::error(sprite_id_beyond_pool(copy.dest));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return CommandReply::error(log_error(kWorkspaceUnavailable, ec));
+
+  ZipError error;
+  const auto zip = ZipReader::open(src_nmbr_path, error);
+  if (!zip) return CommandReply::error(map_sprite_read_error(error.cause));
+  ByteVector sealed;
+  for (const auto& copy : mappings)
+    if (auto failure = copy_sprite(*zip, folder, copy, sealed)) return CommandReply::error(*failure);
+
+  if (auto failure = fill_sprite_slots(folder, 0)) return CommandReply::error(*failure);
+  return reply_sprite_list(list_sprites());
+}
+
+}  // namespace nimbrel
