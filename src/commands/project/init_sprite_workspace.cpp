@@ -1,8 +1,5 @@
 #include "commands/project/init_sprite_workspace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
@@ -65,25 +62,6 @@ Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path
   return sprites;
 }
 
-std::optional<std::error_code> write_sprite(const fs::path& folder, const UnpackedSprite& sprite) {
-  const fs::path path = folder / (std::to_string(sprite.info.id) + ".png");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::error_code(errno, std::system_category());
-  size_t done = 0;
-  std::optional<std::error_code> failure;
-  while (done < sprite.png.size()) {
-    const ssize_t n = ::write(fd, sprite.png.data() + done, sprite.png.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure = std::error_code(errno, std::system_category());
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && !failure) failure = std::error_code(errno, std::system_category());
-  return failure;
-}
-
 }  // namespace
 
 CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, uint32_t base_count) {
@@ -106,7 +84,8 @@ CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, 
   std::vector<SpriteInfo> listing;
   listing.reserve(sprites.size());
   for (const auto& sprite : sprites) {
-    if (auto failure = write_sprite(folder, sprite)) return CommandReply::error(log_error(kSpritesUnreadable, *failure));
+    if (auto failure = write_sprite_bytes(folder, sprite.info.id, sprite.png))
+      return CommandReply::error(log_error(kSpritesUnreadable, failure));
     listing.push_back(sprite.info);
   }
   sprites.clear();
