@@ -14,5 +14,13 @@ foreach(pair
   string(JSON value GET "${NIMBREL_SETTINGS_JSON}" ${key})
   set(NIMBREL_${var} "${value}")
 endforeach()
+# Test builds verify firmware images against the test key, whose seed lives with the tests, so
+# they can sign images of their own; a release build keeps the release key.
+if(NIMBREL_TEST_BUILD)
+  set(test_key_file ${CMAKE_SOURCE_DIR}/tests/firmware/data/test-key.json)
+  file(READ ${test_key_file} test_key_json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_key_file})
+  string(JSON NIMBREL_FIRMWARE_PUBLIC_KEY_HEX GET "${test_key_json}" publicKeyHex)
+endif()
 set(NIMBREL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/config/build_settings.h.in ${NIMBREL_GENERATED_DIR}/build_settings.h @ONLY)

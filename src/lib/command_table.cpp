@@ -3,6 +3,8 @@
 #include "commands/author/author_id.h"
 #include "commands/author/author_secret_store.h"
 #include "commands/clips/clip_commands.h"
+#include "commands/firmware/bin_status.h"
+#include "commands/firmware/import_sprites_from_bin.h"
 #include "commands/project/import_sprites_from_nmbr.h"
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
@@ -96,6 +98,21 @@ constexpr CommandSpec kCommands[] = {
        const auto src_nmbr_path = a.text("srcNmbrPath");
        const auto mappings = a.sprite_copy_list("mappings");
        return import_sprites_from_nmbr(src_nmbr_path, mappings);
+     }},
+    {"bin_status",
+     [](const ArgReader& a) {
+       const auto path = a.text("path");
+       const auto app_version = a.text("appVersion");
+       return bin_status(path, app_version);
+     }},
+    {"import_sprites_from_bin",
+     [](const ArgReader& a) {
+       const auto bin_path = a.text("binPath");
+       const auto app_version = a.text("appVersion");
+       const auto base = a.u32("base");
+       const auto size_table = a.u32("sizeTable");
+       const auto count = a.u32("count");
+       return import_sprites_from_bin(bin_path, app_version, base, size_table, count);
      }},
     {"seal_clip",
      [](const ArgReader& a) {
