@@ -1,6 +1,6 @@
 #pragma once
 // Firmware images built by the tests: 8 MiB of patterned bytes, a signature block, an optional
-// sprite pack, signed with the test key whose seed lives in data/test-key.json.
+// sprite pack, signed with the test key whose seed lives in tests/firmware/data/test-key.json.
 #include <sodium.h>
 
 #include <array>
@@ -24,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 using nimbrel::BinVersion;
 
 inline nlohmann::json test_key() {
-  std::ifstream in(NIMBREL_TEST_DATA_DIR "/test-key.json");
+  std::ifstream in(NIMBREL_SOURCE_DIR "/tests/firmware/data/test-key.json");
   return nlohmann::json::parse(in);
 }
 
