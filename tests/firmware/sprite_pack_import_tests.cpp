@@ -210,6 +210,26 @@ TEST_F(SpritePackImport, SpriteOutOfBoundsKeepsTheSpritesBeforeItAndFillsNothing
   EXPECT_EQ(workspace_files().size(), 2u) << "no placeholders for 1 to 6";
 }
 
+TEST_F(SpritePackImport, ArgumentsAreReadInOrderBeforeAnythingRuns) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{}", "invalid args `binPath` for command `import_sprites_from_bin`: command import_sprites_from_bin missing required key binPath"},
+      {R"({"binPath":"x","appVersion":"0.1.1","base":1,"count":2})",
+       "invalid args `sizeTable` for command `import_sprites_from_bin`: command import_sprites_from_bin missing required key sizeTable"},
+      {R"({"binPath":"x","appVersion":"0.1.1","base":1,"sizeTable":2})",
+       "invalid args `count` for command `import_sprites_from_bin`: command import_sprites_from_bin missing required key count"},
+  };
+  for (const auto& [args, message] : cases) {
+    CommandReply answer;
+    dispatch_command({"import_sprites_from_bin", args}, [&](const CommandReply& r) { answer = r; });
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, message);
+  }
+  CommandReply answer;
+  dispatch_command({"import_sprites_from_bin", R"({"binPath":"x","appVersion":"0.1.1","base":-1,"sizeTable":0,"count":0})"},
+                   [&](const CommandReply& r) { answer = r; });
+  EXPECT_EQ(answer.value.rfind("invalid args `base` for command `import_sprites_from_bin`: ", 0), 0u) << answer.value;
+}
+
 TEST_F(SpritePackImport, UnwritableFolderRejectsWithTheWriteSentenceAndLogsTheCause) {
   TempFolder dir;
   const auto path = dir.write("firmware.bin", pack_image({{1, 1, {0xFFFF}}}).bytes);
