@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/timing.h"
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
 #include "commands/sprites/sprite_workspace.h"
@@ -28,20 +29,12 @@
 namespace fs = std::filesystem;
 using namespace nimbrel;
 
+using nimbrel::bench::median;
+using nimbrel::bench::seconds;
+
 namespace {
 
 constexpr int kRounds = 5;
-
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/timing.h"
 #include "commands/sprites/sprite_commands.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "image/png_codec.h"
@@ -27,23 +28,15 @@
 namespace fs = std::filesystem;
 using namespace nimbrel;
 
+using nimbrel::bench::median;
+using nimbrel::bench::seconds;
+
 namespace {
 
 constexpr int kImportFiles = 5000;
 constexpr uint32_t kSide = 64;
 constexpr uint32_t kExportSprites = 65536;
 constexpr int kRounds = 5;
-
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Sprite-like pixels: flat areas, edges and some noise, so that compression has real work.
 RgbaImage sprite_pixels(std::mt19937& random) {
