@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "lib/decimal_text.h"
 
 namespace nimbrel {
 
@@ -38,15 +39,9 @@ BinCheck failed(BinCheckFailure failure) { return {false, failure, {}, {}, 0}; }
 
 // One part of the editor's version text: an optional '+', then decimal digits worth at most 65535.
 std::optional<uint16_t> version_part(std::string_view part) {
-  if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-  if (part.empty()) return std::nullopt;
-  uint32_t value = 0;
-  for (const char c : part) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-    if (value > 0xFFFF) return std::nullopt;
-  }
-  return static_cast<uint16_t>(value);
+  const auto value = parse_decimal(part, 0xFFFF);
+  if (!value) return std::nullopt;
+  return static_cast<uint16_t>(*value);
 }
 
 BinVersion parse_app_version(std::string_view text) {

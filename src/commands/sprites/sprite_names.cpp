@@ -1,18 +1,10 @@
 #include "commands/sprites/sprite_names.h"
 
+#include "lib/decimal_text.h"
+
 namespace nimbrel {
 
-std::optional<uint32_t> parse_sprite_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
-}
+std::optional<uint32_t> parse_sprite_number(std::string_view text) { return parse_decimal(text, UINT32_MAX); }
 
 std::optional<uint32_t> sprite_file_id(std::string_view file_name) {
   const auto dot = file_name.rfind('.');
