@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { authorNamesFor, eggAuthorIds, eggTrees, treeMembers, type TreeMonster } from './trees';
+import {
+  authorNamesFor,
+  eggAuthorIds,
+  eggsContainingMonster,
+  eggTrees,
+  evolutionPredecessors,
+  evolutionSuccessors,
+  treeMembers,
+  treeMemberSet,
+  type TreeMonster
+} from './trees';
 
 function monster(id: number, targets: number[] = [], def: number | null = null, authors: string[] = []): TreeMonster {
   return { id, evoLinks: targets.map((targetId) => ({ targetId, authors: [] })), defaultEvolutionId: def, authors };
@@ -27,6 +37,32 @@ describe('treeMembers', () => {
   it('goes by id, not by position', () => {
     const ms = [monster(5, [3]), monster(3, [], 5)];
     expect(treeMembers(ms, 3)).toEqual([3, 5]);
+  });
+});
+
+describe('neighbours in the evolution graph', () => {
+  // 0 → 1 twice and defaults to 1 ; 1 ↔ 2 (cycle) ; 2 → 2 (self) and to the missing 9
+  const monsters = [monster(0, [1, 1], 1), monster(1, [2]), monster(2, [2, 9], 1)];
+
+  it.each([
+    [0, [1], []],
+    [1, [2], [0, 2]],
+    [2, [2, 1], [1, 2]],
+    [9, [], [2]]
+  ])('monster %i evolves into %j and from %j', (id, successors, predecessors) => {
+    expect(evolutionSuccessors(monsters, id)).toEqual(successors);
+    expect(evolutionPredecessors(monsters, id)).toEqual(predecessors);
+  });
+
+  it('finds the eggs whose tree holds a monster, hatch monster included, in list order', () => {
+    const eggs = [
+      { id: 0, hatchMonsterId: 1 },
+      { id: 1, hatchMonsterId: 0 },
+      { id: 2, hatchMonsterId: null }
+    ];
+    expect(eggsContainingMonster(eggs, monsters, 0)).toEqual([1]);
+    expect(eggsContainingMonster(eggs, monsters, 2)).toEqual([0, 1]);
+    expect(treeMemberSet(monsters, 1)).toEqual(new Set([1, 2]));
   });
 });
 

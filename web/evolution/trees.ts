@@ -53,6 +53,42 @@ export function treeMembers(monsters: readonly TreeMonster[], start: number | nu
   return members;
 }
 
+export function treeMemberSet(monsters: readonly TreeMonster[], start: number | null): Set<number> {
+  return new Set(treeMembers(monsters, start));
+}
+
+/** What the monster evolves into: its link targets in link order, then its default evolution. */
+export function evolutionSuccessors(monsters: readonly TreeMonster[], id: number): number[] {
+  const byId = monstersById(monsters);
+  const monster = byId.get(id);
+  if (!monster) return [];
+  const successors = new Set<number>();
+  for (const link of monster.evoLinks) if (byId.has(link.targetId)) successors.add(link.targetId);
+  const fallback = monster.defaultEvolutionId;
+  if (fallback !== null && byId.has(fallback)) successors.add(fallback);
+  return [...successors];
+}
+
+/** The monsters, in list order and each once, that link to the monster or default to it. */
+export function evolutionPredecessors(monsters: readonly TreeMonster[], id: number): number[] {
+  const predecessors = new Set<number>();
+  for (const monster of monsters) {
+    if (monster.defaultEvolutionId === id || monster.evoLinks.some((link) => link.targetId === id)) {
+      predecessors.add(monster.id);
+    }
+  }
+  return [...predecessors];
+}
+
+/** The ids of the eggs, in list order, whose tree holds the monster (the hatch monster included). */
+export function eggsContainingMonster(
+  eggs: readonly TreeEgg[],
+  monsters: readonly TreeMonster[],
+  id: number
+): number[] {
+  return eggs.filter((egg) => treeMemberSet(monsters, egg.hatchMonsterId).has(id)).map((egg) => egg.id);
+}
+
 /** Every egg, by ascending id, with the members of its tree. The egg list itself is not reordered. */
 export function eggTrees<E extends TreeEgg>(
   eggs: readonly E[],
