@@ -9,6 +9,7 @@ export * from './migrate';
 export * from './commit-keys';
 export * from './egg-import-plan';
 export * from './sprite-runs';
+export * from './spriteOwnership';
 export { referencedAuthorIds } from './store-core.svelte';
 export { ProjectStore, projectStore } from './project-store.svelte';
 export type { AuthorSource, PastedQuestStage, ProjectStoreOptions } from './project-store.svelte';

@@ -14,6 +14,8 @@ export const enemyStage = 7;
 export const connectionBattlesMin = 1;
 export const connectionBattlesMax = 100;
 export const maxBaseSpriteCount = 65536;
+/** The pool ceiling: the highest sprite id a project file holds. */
+export const lastSpriteIdCeiling = 65535;
 
 export const monsterRunSize = 15;
 export const enemyRunSize = 8;

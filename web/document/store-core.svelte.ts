@@ -16,6 +16,7 @@ import { renumberMonsters } from './renumber';
 import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAuthorId, SpriteInfo } from './schema';
 import { restoreSnapshot, snapshotText, splitDocumentText, spritesText } from './snapshot';
 import type { BrokenSpriteRun } from './sprite-runs';
+import { brokenRuns } from './spriteOwnership';
 
 /** Who is editing: read at every stamp, so a reactive identity object can be passed as it is. */
 export interface AuthorSource {
@@ -135,8 +136,8 @@ export class ProjectStoreCore {
   readonly spriteUsagePercent = $derived((this.spriteWordsUsed / spriteMemoryWords) * 100);
   readonly spriteOverBudget = $derived(this.spriteWordsUsed > spriteMemoryWords);
 
-  /** Records whose sprite runs pass the end of the pool; the sprite pool rules fill this in. */
-  readonly brokenSpriteRuns: readonly BrokenSpriteRun[] = $derived([]);
+  /** Records whose sprite runs pass the end of the pool. */
+  readonly brokenSpriteRuns: readonly BrokenSpriteRun[] = $derived(brokenRuns(this.data, this.maxSpriteId));
 
   readonly atEggCap = $derived(this.eggCount >= eggCap);
   readonly atBackgroundCap = $derived(this.backgroundCount >= backgroundCap);

@@ -8,6 +8,8 @@ declare const __NIMBREL_PUBLIC_SETTINGS__: {
 };
 
 export const productName = __NIMBREL_PUBLIC_SETTINGS__.productName;
+/** The program's version as the back end's version checks expect it, e.g. "0.1.1". */
+export const appVersion = __NIMBREL_PUBLIC_SETTINGS__.version;
 /** The program's version as shown to the user, e.g. "v0.1.1". */
 export const versionLabel = `v${__NIMBREL_PUBLIC_SETTINGS__.version}`;
 export const updateFeedUrl = __NIMBREL_PUBLIC_SETTINGS__.updateFeedUrl;

@@ -1,0 +1,18 @@
+// The owner of every pool id, worked out once per document change and shared by every grid.
+
+import { projectStore } from '../document';
+import { spriteOwnerMap, type FrameOwner } from '../document/spriteOwnership';
+
+class PoolOwners {
+  readonly map: ReadonlyMap<number, FrameOwner> = $derived(spriteOwnerMap(projectStore.data));
+}
+
+export const poolOwners = new PoolOwners();
+
+const kindTitles = { monster: 'Monster', egg: 'Egg', background: 'Background' } as const;
+
+export function ownerTip(owner: FrameOwner, manage: boolean): string {
+  if (owner.enemyBlank) return 'Enemy-only: frame not needed';
+  const head = `${owner.name}: ${owner.label}`;
+  return manage ? `${head}\nClick to go to ${kindTitles[owner.kind]}` : head;
+}
