@@ -121,7 +121,7 @@ test('launch page: menus with the project rows disabled, About box, and keys the
     const info = await app.exec(`const d = document.querySelector('[role=dialog]');
       const describedBy = document.getElementById(d.getAttribute('aria-describedby'));
       return {
-        texts: [...d.querySelectorAll('.about-title, p, button')].map((e) => e.textContent.trim()),
+        texts: [...d.querySelectorAll('.app-dialog-title, p, button')].map((e) => e.textContent.trim()),
         tooltips: [...d.querySelectorAll('button[title]')].map((b) => [b.textContent.trim(), b.title]),
         description: describedBy?.textContent,
         focused: document.activeElement === d

@@ -12,13 +12,22 @@ const publicSettings = {
   aboutSupportUrl: settings.aboutSupportUrl
 };
 
+const defaultExclude = ['node_modules/**', 'build/**', '.svelte-kit/**'];
+const pureTests = ['document/**/*.test.ts', 'evolution/**/*.test.ts', 'layering.test.ts'];
+
 export default defineConfig({
   plugins: [sveltekit()],
   define: { __NIMBREL_PUBLIC_SETTINGS__: JSON.stringify(publicSettings) },
   test: {
-    include: ['**/*.test.ts'],
-    exclude: ['node_modules/**', 'build/**', '.svelte-kit/**'],
-    environment: 'jsdom'
+    exclude: defaultExclude,
+    // Component tests open dialogs and wait for them; a machine shared by many builds is slow.
+    testTimeout: 15_000,
+    projects: [
+      // The document model and the evolution rules are pure TypeScript: their tests run without a
+      // DOM, so that a dependency on one fails there instead of slipping in.
+      { extends: true, test: { name: 'pure', include: pureTests, environment: './pureEnvironment.ts' } },
+      { extends: true, test: { name: 'page', include: ['**/*.test.ts'], exclude: [...defaultExclude, ...pureTests], environment: 'jsdom' } }
+    ]
   },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined
 });

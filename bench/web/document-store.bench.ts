@@ -7,9 +7,8 @@
 
 import { performance } from 'node:perf_hooks';
 import { test } from 'vitest';
-import { commitKeys } from '../../web/document/commit-keys';
 import { createMonster, createProject } from '../../web/document/factories';
-import { ProjectStore } from '../../web/document/project-store.svelte';
+import { ProjectStore } from '../../web/document/projectStore.svelte';
 import type { ConditionSet, ProjectDocument } from '../../web/document/schema';
 
 const samples = 41;
@@ -59,34 +58,30 @@ function time(run: () => void): number {
 }
 
 test('history steps of the project store against one structuredClone', () => {
-  // A clock that stands still: every same-key commit falls inside the coalescing window.
+  // A clock that stands still: every same-key edit falls inside the coalescing window.
   const store = new ProjectStore({ now: () => 1_000_000, random: () => 0.5 });
   store.load(largeDocument(), '/tmp/large.nmbr');
 
   const floor: number[] = [];
   const figures: Record<string, number[]> = {
-    'keyed commit (joins the last step)': [],
-    'new-step commit': [],
+    'field edit joining the last step': [],
+    'field edit as a new step': [],
     undo: [],
     redo: [],
     'delete monster 500 (renumbers)': []
   };
 
   // Warm up every path once before measuring.
-  const nameKey = commitKeys.monster(0, 'name');
-  store.data.monster[0].name = 'warm';
-  store.commit(nameKey);
+  store.setMonsterName(0, 'warm');
   store.undo();
   store.redo();
 
   for (let i = 0; i < samples; i++) {
     floor.push(time(() => structuredClone(store.data)));
 
-    store.data.monster[0].name = `keyed ${i}`;
-    figures['keyed commit (joins the last step)'].push(time(() => store.commit(nameKey)));
-
-    store.data.monster[1].name = `step ${i}`;
-    figures['new-step commit'].push(time(() => store.commit()));
+    store.setMonsterName(0, `keyed ${i}`);
+    figures['field edit joining the last step'].push(time(() => store.setMonsterName(0, `keyed ${i} again`)));
+    figures['field edit as a new step'].push(time(() => store.setMonsterName(1, `step ${i}`)));
 
     figures.undo.push(time(() => store.undo()));
     figures.redo.push(time(() => store.redo()));

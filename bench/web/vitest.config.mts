@@ -5,12 +5,15 @@
 import { fileURLToPath } from 'node:url';
 import frontEnd from '../../web/vite.config';
 
+const { projects: _projects, ...shared } = frontEnd.test ?? {};
+
 export default {
   ...frontEnd,
   // The benchmarks live outside the front end's folder.
   server: { fs: { allow: [fileURLToPath(new URL('../..', import.meta.url))] } },
   test: {
-    ...frontEnd.test,
+    ...shared,
+    environment: 'jsdom',
     dir: fileURLToPath(new URL('.', import.meta.url)),
     include: ['**/*.bench.ts'],
     testTimeout: 600_000

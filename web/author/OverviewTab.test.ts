@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { projectStore } from '../document';
+import { createProject, projectStore } from '../document';
 import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
 import { authorIdentity } from './authorIdentity.svelte';
@@ -32,13 +32,13 @@ beforeAll(() => {
 });
 
 beforeEach(() => {
-  projectStore.reset('/rosters/spring.nmbr');
-  const meta = projectStore.data.meta;
+  const doc = createProject();
+  const meta = doc.meta;
   meta.editors.push(ME, OTHER);
   meta.authorNames[ME] = 'Ana';
   meta.authorNames[OTHER] = 'Bo';
   meta.credits.push({ text: 'Mine', authorId: ME }, { text: 'Theirs', authorId: OTHER }, { text: 'Anyone', authorId: null });
-  projectStore.commit();
+  projectStore.load(doc, '/rosters/spring.nmbr');
   authorIdentity.publicId = ME;
   uiState.reset();
 });
@@ -59,6 +59,18 @@ describe('OverviewTab', () => {
     expect(projectStore.data.meta.version).toBe('2.13');
     projectStore.undo();
     expect(projectStore.data.meta.version).toBe('1.0');
+  });
+
+  it('shows the text of the credit prompt as written, not the layout of its source', async () => {
+    render(OverviewTab);
+    await fireEvent.click(screen.getByRole('button', { name: 'Add a credit' }));
+    await settle();
+    // The body keeps its white space, so it must hold the sentence and nothing else.
+    const dialog = screen.getByRole('dialog');
+    const body = document.getElementById(dialog.getAttribute('aria-describedby')!)!;
+    expect(body.textContent).toBe(
+      "These are additional credits beyond the standard author credit. Use it to credit sprite artists or other collaborators who didn't personally edit the roster in the app."
+    );
   });
 
   it('adds a credit once, under the user, and nothing for blanks', async () => {

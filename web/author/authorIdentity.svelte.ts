@@ -1,7 +1,7 @@
 import { projectStore } from '../document';
 import { isDesktop } from '../shell/bridge';
 import { toasts } from '../shell/toasts.svelte';
-import { readStored, removeStored, writeStored } from '../files/storage';
+import { readStored, removeStored, writeStored } from '../shell/storage';
 import { authorPublicId, readAuthorSecret, storeAuthorSecret } from './commands';
 import { cleanAuthorName, isAuthorSecret, newAuthorSecret, normalizeSecret } from './identityRules';
 

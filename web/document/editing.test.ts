@@ -1,8 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { commitKeys } from './commit-keys';
-import type { EggImportPlan } from './egg-import-plan';
+import type { EggImportPlan } from './eggImportPlan';
 import { createEgg, createEvoLink, createMonster, createQuestBattle } from './factories';
-import { ProjectStore } from './project-store.svelte';
+import { ProjectStore } from './projectStore.svelte';
 
 const me = 'c'.repeat(64);
 
@@ -83,12 +82,76 @@ describe('default background', () => {
     const s = store();
     s.addBackground();
     s.addBackground();
-    s.data.backgrounds[1].unlockCondition = { type: 'connectionBattles', value: 1 };
-    s.commitBackgroundUnlock(1);
+    s.setBackgroundUnlock(1, { type: 'connectionBattles', value: 1 });
     expect(s.data.settings.defaultBackgroundId).toBe(0);
-    s.data.backgrounds[0].unlockCondition = { type: 'connectionBattles', value: 2 };
-    s.commitBackgroundUnlock(0);
+    const unlock = { type: 'connectionBattles' as const, value: 2 };
+    expect(steps(s, () => s.setBackgroundUnlock(0, unlock)).steps).toBe(1);
     expect(s.data.settings.defaultBackgroundId).toBeNull();
+    expect(s.data.backgrounds[0].unlockCondition).toEqual(unlock);
+    expect(s.data.backgrounds[0].unlockCondition).not.toBe(unlock);
+    expect(steps(s, () => s.setBackgroundUnlock(0, { ...unlock })).steps).toBe(0);
+  });
+});
+
+describe('field edits', () => {
+  function roster() {
+    const s = store();
+    s.addMonster('A');
+    s.addEgg('E');
+    s.addBackground('B');
+    s.addQuestStage();
+    s.addQuestBattle(0);
+    return s;
+  }
+
+  test.each<[string, (s: ProjectStore, v: number) => void, (s: ProjectStore) => unknown, (s: ProjectStore) => void]>([
+    ['monster name', (s, v) => s.setMonsterName(0, `M${v}`), (s) => s.data.monster[0].name, (s) => s.setMonsterName(5, 'x')],
+    ['monster stat', (s, v) => s.setMonsterStat(0, 'power', v), (s) => s.data.monster[0].stats.power, (s) => s.setMonsterStat(0, 'nope', 1)],
+    ['egg sprite', (s, v) => s.setEggBaseSprite(0, v), (s) => s.data.eggs[0].baseSpriteId, (s) => s.setEggBaseSprite(1, 3)],
+    ['egg unlock', (s, v) => s.setEggUnlock(0, { type: 'questBeaten', value: v }), (s) => s.data.eggs[0].unlockCondition, (s) => s.setEggUnlock(3, null)],
+    ['background sprite', (s, v) => s.setBackgroundSprite(0, v), (s) => s.data.backgrounds[0].spriteId, (s) => s.setBackgroundSprite(2, 1)],
+    ['battle power', (s, v) => s.setQuestBattlePower(0, 0, v), (s) => s.data.questStages[0].battles[0].power, (s) => s.setQuestBattlePower(0, 1, 1)]
+  ])('%s: a burst of edits is one step back to the start; a missing target or an unchanged value records none', (_name, set, read, noop) => {
+    const s = roster();
+    const start = read(s);
+    expect(
+      steps(s, () => {
+        for (let v = 1; v <= 3; v++) set(s, v);
+      }).steps
+    ).toBe(1);
+    const last = read(s);
+    expect(steps(s, () => set(s, 3)).steps).toBe(0);
+    expect(steps(s, () => noop(s)).steps).toBe(0);
+    expect(read(s)).toEqual(last);
+    s.undo();
+    expect(read(s)).toEqual(start);
+  });
+
+  test('different fields of one record are separate steps', () => {
+    const s = roster();
+    expect(
+      steps(s, () => {
+        s.setMonsterName(0, 'Renamed');
+        s.setMonsterColor(0, '#123456');
+        s.setMonsterEnemyOnly(0, true);
+      }).steps
+    ).toBe(3);
+  });
+
+  test('credits: trimmed, cut to 64 characters, once per text, under the user; removal by position', () => {
+    const s = store();
+    expect(s.addCredit('  Sprites by Jo ')).toBe(true);
+    expect(s.addCredit('Sprites by Jo')).toBe(false);
+    for (const nothing of ['', ' \t  ']) expect(steps(s, () => expect(s.addCredit(nothing)).toBe(false)).steps).toBe(0);
+    s.connectAuthor(null);
+    expect(s.addCredit('x'.repeat(80))).toBe(true);
+    expect(s.data.meta.credits).toEqual([
+      { text: 'Sprites by Jo', authorId: me },
+      { text: 'x'.repeat(64), authorId: null }
+    ]);
+    expect(steps(s, () => s.removeCredit(2)).steps).toBe(0);
+    s.removeCredit(0);
+    expect(s.data.meta.credits.map((c) => c.text)).toEqual(['x'.repeat(64)]);
   });
 });
 
@@ -113,10 +176,9 @@ describe('evolution edits', () => {
   ])('changing the variable to %s fits %i to %i', (variableId, value, fitted) => {
     const s = withLink();
     for (let i = 0; i < 3; i++) s.addBackground();
-    const condition = s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0];
-    condition.variableId = 'age';
-    condition.value = value;
-    condition.op = '≥';
+    s.updateConditionVariable(0, 0, 0, 0, 'age');
+    s.setConditionValue(0, 0, 0, 0, value);
+    s.setConditionOperator(0, 0, 0, 0, '≥');
     s.updateConditionVariable(0, 0, 0, 0, variableId);
     expect(s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0]).toEqual({ variableId, op: '≥', value: fitted });
   });
@@ -125,10 +187,10 @@ describe('evolution edits', () => {
     const s = withLink();
     for (let i = 0; i < 3; i++) s.addBackground();
     const condition = () => s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0];
-    condition().value = 2;
+    s.setConditionValue(0, 0, 0, 0, 2);
     s.updateConditionVariable(0, 0, 0, 0, 'currentBackground');
     expect(condition().value).toBe(2);
-    condition().value = 1;
+    s.setConditionValue(0, 0, 0, 0, 1);
     s.updateConditionVariable(0, 0, 0, 0, 'traited');
     expect(condition().value).toBe(1);
     expect(steps(s, () => s.updateConditionVariable(0, 0, 0, 0, 'nothing')).steps).toBe(0);
@@ -148,29 +210,44 @@ describe('evolution edits', () => {
       () => s.setEggHatchMonster(0, 1),
       () => expect(s.pasteConditionsInto(0, 0, 2, [])).toBe(false),
       () => expect(s.pasteConditionSetNew(1, 0, { conditions: [] })).toBe(false),
-      () => s.pasteMonsterStats(4, {})
+      () => s.pasteMonsterStats(4, {}),
+      () => s.setConditionOperator(0, 0, 0, 1, '='),
+      () => s.setConditionValue(0, 1, 0, 0, 3)
     ]) {
       expect(steps(s, run).steps).toBe(0);
     }
   });
 
   test('without condition variables addCondition adds nothing', () => {
-    const s = withLink();
-    s.data.conditionVariables = [];
-    s.commit();
+    // Documents of this program always carry the catalog; only an operation-free arrangement lacks it.
+    class WithoutVariables extends ProjectStore {
+      dropVariables() {
+        this.doc.conditionVariables = [];
+        this.commit();
+      }
+    }
+    const s = new WithoutVariables();
+    s.addMonster();
+    s.addEvoLink(0, 0);
+    s.addConditionSet(0, 0);
+    s.dropVariables();
     expect(steps(s, () => expect(s.addCondition(0, 0, 0)).toBe(false)).steps).toBe(0);
   });
 
-  test('commitEvoEdit commits even out of range; same-key edits join', () => {
+  test("a condition's operator and value: same-field edits join, the link is stamped, an equal value records nothing", () => {
     const s = withLink();
-    const key = commitKeys.condition(0, 0, 0, 0, 'value');
-    expect(steps(s, () => s.commitEvoEdit(5, 5)).steps).toBe(1);
+    s.removeOwnCredit();
+    expect(s.data.monster[0].evoLinks[0].authors).toEqual([]);
     expect(
       steps(s, () => {
-        s.commitEvoEdit(0, 0, key);
-        s.commitEvoEdit(0, 0, key);
+        s.setConditionValue(0, 0, 0, 0, 3);
+        s.setConditionValue(0, 0, 0, 0, 4);
       }).steps
     ).toBe(1);
+    expect(s.data.monster[0].evoLinks[0].authors).toEqual([me]);
+    expect(steps(s, () => s.setConditionOperator(0, 0, 0, 0, '≠')).steps).toBe(1);
+    expect(steps(s, () => s.setConditionOperator(0, 0, 0, 0, '≠')).steps).toBe(0);
+    expect(s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0]).toMatchObject({ op: '≠', value: 4 });
   });
 
   test('detaching cuts every evolution and hatch of the monster, one step even when nothing changed', () => {
@@ -195,7 +272,7 @@ describe('pastes', () => {
   test('monster stats: only keys the monster has, never its sprite, null copied', () => {
     const s = store();
     s.addMonster();
-    s.data.monster[0].stats.spriteId = 40;
+    s.setMonsterStat(0, 'spriteId', 40);
     s.pasteMonsterStats(0, { spriteId: 99, power: 12, attackId: null, stage: 3, unknown: 1 });
     const stats = s.data.monster[0].stats;
     expect([stats.spriteId, stats.power, stats.attackId, stats.stage, 'unknown' in stats]).toEqual([40, 12, null, 3, false]);
@@ -242,8 +319,9 @@ describe('applyEggImport', () => {
     s.addMonster('Existing');
     s.addMonster('With default');
     s.setDefaultEvolution(1, 0);
-    s.data.meta.authorNames['d'.repeat(64)] = 'Known';
-    s.commit();
+    const known = JSON.parse(s.serialize());
+    known.meta.authorNames = { ['d'.repeat(64)]: 'Known' };
+    s.load(known, null);
     const imported = { ...createMonster(2, 'Imported', '#abcdef', s.data.statCatalog), authors: ['e'.repeat(64)] };
     const plan: EggImportPlan = {
       newMonsters: [imported],

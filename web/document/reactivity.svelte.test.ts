@@ -1,6 +1,6 @@
 import { flushSync } from 'svelte';
 import { expect, test } from 'vitest';
-import { ProjectStore } from './project-store.svelte';
+import { ProjectStore } from './projectStore.svelte';
 
 // The document is plain data, not deep reactive state: readers must still see every commit,
 // undo, redo, sprite list and new document.
@@ -13,8 +13,7 @@ test('readers of the document and its figures update after each kind of change',
     });
   });
   flushSync();
-  store.data.meta.rosterTitle = 'T';
-  store.commit();
+  store.setRosterTitle('T');
   flushSync();
   store.addMonster();
   flushSync();
@@ -40,8 +39,7 @@ test('every commit, undo and redo hands out fresh records', () => {
   const store = new ProjectStore();
   store.addMonster();
   const first = store.data.monster[0];
-  first.name = 'Renamed';
-  store.commit();
+  store.setMonsterName(0, 'Renamed');
   const afterCommit = store.data.monster[0];
   expect(afterCommit).not.toBe(first);
   expect(afterCommit.name).toBe('Renamed');

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { createEgg, createMonster, createProject } from './factories';
-import { ProjectStore } from './project-store.svelte';
+import { ProjectStore } from './projectStore.svelte';
 import type { Condition, ProjectDocument, UnlockCondition } from './schema';
 
 const cond = (variableId: string, value: number): Condition => ({ variableId, op: '=', value });

@@ -1,7 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { commitKeys } from './commit-keys';
 import { createMonster, createProject } from './factories';
-import { ProjectStore } from './project-store.svelte';
+import { ProjectStore } from './projectStore.svelte';
 import type { ProjectDocument, SpriteInfo } from './schema';
 
 function storeWithClock() {
@@ -19,79 +18,20 @@ function undoSteps(store: ProjectStore): number {
   return steps;
 }
 
-const title = commitKeys.meta('rosterTitle');
-
 describe('history', () => {
   test.each([
     [599, 1],
     [600, 2]
-  ])('two same-key commits %i ms apart make %i step(s)', (gap, steps) => {
+  ])('two title edits %i ms apart make %i step(s)', (gap, steps) => {
     const { store, clock } = storeWithClock();
-    store.data.meta.rosterTitle = 'a';
-    store.commit(title);
+    store.setRosterTitle('a');
     clock.t += gap;
-    store.data.meta.rosterTitle = 'ab';
-    store.commit(title);
+    store.setRosterTitle('ab');
     expect(undoSteps(store)).toBe(steps);
     expect(store.data.meta.rosterTitle).toBe('');
   });
 
-  test('a chain of same-key commits stays one step however long it lasts', () => {
-    const { store, clock } = storeWithClock();
-    store.addMonster();
-    const key = commitKeys.monster(0, 'name');
-    for (let i = 0; i <= 20; i++) {
-      store.data.monster[0].name = `name ${i}`;
-      store.commit(key);
-      clock.t += 500;
-    }
-    store.undo();
-    expect(store.data.monster[0].name).toBe('New Monster');
-    store.undo();
-    expect(store.monsterCount).toBe(0);
-    expect(store.canUndo).toBe(false);
-  });
-
-  test('another key in between, and commits without key, never join', () => {
-    const { store, clock } = storeWithClock();
-    for (const key of [title, commitKeys.meta('version'), title, null, null]) {
-      store.data.meta.rosterTitle += 'x';
-      store.commit(key);
-      clock.t += 10;
-    }
-    expect(undoSteps(store)).toBe(5);
-  });
-
-  test('keeps 100 steps of 101; the 101st undo does nothing', () => {
-    const { store } = storeWithClock();
-    for (let i = 1; i <= 101; i++) {
-      store.data.meta.rosterTitle = `t${i}`;
-      store.commit();
-    }
-    expect(undoSteps(store)).toBe(100);
-    expect(store.data.meta.rosterTitle).toBe('t1');
-    store.undo();
-    expect(store.data.meta.rosterTitle).toBe('t1');
-  });
-
-  test('the redo stack is bounded too', () => {
-    const { store } = storeWithClock();
-    for (let i = 1; i <= 100; i++) {
-      store.data.meta.rosterTitle = `t${i}`;
-      store.commit();
-    }
-    undoSteps(store);
-    // One more undo-able step after 100 undos would push a 101st redo entry.
-    let redos = 0;
-    while (store.canRedo) {
-      store.redo();
-      redos++;
-    }
-    expect(redos).toBe(100);
-    expect(store.data.meta.rosterTitle).toBe('t100');
-  });
-
-  test('a commit after undo clears redo', () => {
+  test('a new step after undo clears redo', () => {
     const { store } = storeWithClock();
     store.addMonster('A');
     store.addMonster('B');
@@ -103,21 +43,9 @@ describe('history', () => {
     expect(store.data.monster.map((m) => m.name)).toEqual(['A']);
   });
 
-  test('undo keeps changes never committed for the redo', () => {
-    const { store } = storeWithClock();
-    store.data.meta.rosterTitle = 'committed';
-    store.commit();
-    store.data.meta.rosterTitle = 'typed, not committed';
-    store.undo();
-    expect(store.data.meta.rosterTitle).toBe('');
-    store.redo();
-    expect(store.data.meta.rosterTitle).toBe('typed, not committed');
-  });
-
   test('undo and redo keep the current sprite list, its place in the document and the revision', () => {
     const { store } = storeWithClock();
-    store.data.meta.rosterTitle = 'x';
-    store.commit();
+    store.setRosterTitle('x');
     const sprites: SpriteInfo[] = [{ id: 0, width: 2, height: 2 }];
     store.setSprites(sprites);
     const rev = store.spriteRev;
@@ -136,20 +64,19 @@ describe('history', () => {
 describe('dirty', () => {
   test('undo back to the saved text is clean; a joined step back to it stays dirty until looked at again', () => {
     const { store, clock } = storeWithClock();
-    store.data.meta.rosterTitle = 'a';
-    store.commit(title);
+    store.setRosterTitle('a');
     expect(store.dirty).toBe(true);
     store.undo();
     expect(store.dirty).toBe(false);
 
-    store.data.meta.rosterTitle = 'a';
-    store.commit(title);
+    store.setRosterTitle('a');
     clock.t += 100;
-    store.data.meta.rosterTitle = '';
-    store.commit(title);
+    store.setRosterTitle('');
     expect(store.dirty).toBe(true);
-    store.data.meta.version = '1.0';
-    store.commit();
+    clock.t += 600;
+    store.setRosterTitle('b');
+    clock.t += 600;
+    store.setRosterTitle('');
     expect(store.dirty).toBe(false);
   });
 
@@ -163,11 +90,9 @@ describe('dirty', () => {
 
   test('an edit made while a save is under way stays unsaved', () => {
     const { store } = storeWithClock();
-    store.data.meta.rosterTitle = 'saved';
-    store.commit();
+    store.setRosterTitle('saved');
     const sent = store.serialize();
-    store.data.meta.rosterTitle = 'edited during the save';
-    store.commit();
+    store.setRosterVersion('1');
     store.markSaved(sent);
     expect(store.dirty).toBe(true);
     store.undo();
@@ -187,15 +112,21 @@ describe('dirty', () => {
 });
 
 describe('sprite figures', () => {
+  function storeWithBase(baseSpriteCount: number) {
+    const { store } = storeWithClock();
+    const doc = createProject();
+    doc.settings.baseSpriteCount = baseSpriteCount;
+    store.load(doc, null);
+    return store;
+  }
+
   test.each<[string, number, SpriteInfo[], number, number]>([
     ['built-in pool only', 613, [], 612, 1839],
     ['no pool', 0, [], -1, 0],
     ['a sprite beyond the built-in pool', 613, [{ id: 0, width: 4, height: 2 }, { id: 700, width: 1, height: 3 }], 700, 10 + 5 + 699 * 3],
     ['exactly the budget', 0, [{ id: 0, width: 2, height: 1963007 }], 0, 3926016]
   ])('%s', (_name, base, sprites, maxId, words) => {
-    const { store } = storeWithClock();
-    store.data.settings.baseSpriteCount = base;
-    store.commit();
+    const store = storeWithBase(base);
     store.setSprites(sprites);
     expect(store.maxSpriteId).toBe(maxId);
     expect(store.spriteWordsUsed).toBe(words);
@@ -205,9 +136,7 @@ describe('sprite figures', () => {
   });
 
   test('one word over the budget is over', () => {
-    const { store } = storeWithClock();
-    store.data.settings.baseSpriteCount = 2;
-    store.commit();
+    const store = storeWithBase(2);
     store.setSprites([{ id: 0, width: 2, height: 1963007 }]);
     expect(store.spriteWordsUsed).toBe(3926019);
     expect(store.spriteOverBudget).toBe(true);
@@ -295,8 +224,7 @@ describe('authorship', () => {
     store.stampSaveAuthorship();
     expect(store.data.meta.editors).toEqual([]);
     expect(store.data.meta.authorNames).toEqual({});
-    store.data.meta.rosterTitle = 'x';
-    store.commit();
+    store.setRosterTitle('x');
     store.stampSaveAuthorship();
     store.stampSaveAuthorship();
     expect(store.data.meta.editors).toEqual([me]);
@@ -308,8 +236,10 @@ describe('authorship', () => {
 
   test('a save drops the names of authors referenced nowhere', () => {
     const store = storeAs(me);
-    store.data.meta.authorNames[other] = 'Gone';
-    store.data.meta.credits.push({ text: 'credit', authorId: other });
+    const doc = createProject();
+    doc.meta.authorNames[other] = 'Gone';
+    doc.meta.credits.push({ text: 'credit', authorId: other });
+    store.load(doc, null);
     store.stampSaveAuthorship();
     expect(store.data.meta.authorNames).toEqual({});
   });

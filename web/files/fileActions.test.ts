@@ -182,8 +182,7 @@ describe('one file action at a time', () => {
       'plugin:dialog|open': () => new Promise((resolve) => (choose = resolve))
     });
     await openFirst(shell);
-    projectStore.data.meta.rosterTitle = 'edited';
-    projectStore.commit();
+    projectStore.setRosterTitle('edited');
 
     const opening = runFileAction(openProject);
     await runFileAction(saveProject);

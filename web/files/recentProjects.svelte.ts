@@ -6,7 +6,7 @@ import {
   withoutRecent,
   type RecentProject
 } from './recentList';
-import { readStored, writeStored } from './storage';
+import { readStored, writeStored } from '../shell/storage';
 
 /** The launch page's recent projects, newest first; kept in local storage. */
 export class RecentProjects {

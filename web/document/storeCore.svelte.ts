@@ -1,28 +1,26 @@
-// State, history, lifecycle and authorship of the project store. The editing operations build
-// on this in project-store.svelte.ts.
+// State, derived figures, lifecycle and authorship of the project store. The editing operations
+// build on this in projectStore.svelte.ts; the undo history is its own class (history.ts).
 //
 // The document is plain data held outside Svelte's deep proxies: the history serialises it on
-// every step, and doing that through proxies costs thirty times more. Editors change it in place
-// and then call `commit`; every commit, undo and redo hands out a fresh tree, parsed from the
-// step's snapshot, so that readers (lists over records included) see changed records as new
-// objects and redraw. Code that holds a record across a store change must look it up again.
+// every step, and doing that through proxies costs thirty times more. Only the store's own
+// operations change it, each ending in one `commit`; every commit, undo and redo hands out a
+// fresh tree, parsed from the step's snapshot, so that readers (lists over records included) see
+// changed records as new objects and redraw. Code that holds a record across a store change must
+// look it up again.
 
-import type { CommitKey } from './commit-keys';
-import { commitKeys } from './commit-keys';
+import { removeAuthor, stampAuthor, stampSave, syncAuthorName, type AuthorSource } from './authorship';
+import { commitKeys, type CommitKey } from './commitKeys';
 import { createProject } from './factories';
-import { coalesceWindowMs, emptySpriteWords, eggCap, backgroundCap, historyLimit, questStageCap, spriteMemoryWords } from './limits';
+import { History } from './history';
+import { emptySpriteWords, eggCap, backgroundCap, questStageCap, spriteMemoryWords } from './limits';
 import { migrateProject } from './migrate';
 import { renumberMonsters } from './renumber';
 import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAuthorId, SpriteInfo } from './schema';
 import { restoreSnapshot, snapshotText, splitDocumentText, spritesText } from './snapshot';
-import type { BrokenSpriteRun } from './sprite-runs';
+import type { BrokenSpriteRun } from './spriteRuns';
 import { brokenRuns } from './spriteOwnership';
 
-/** Who is editing: read at every stamp, so a reactive identity object can be passed as it is. */
-export interface AuthorSource {
-  readonly publicId: PublicAuthorId | null;
-  readonly name: string;
-}
+export type { AuthorSource } from './authorship';
 
 export interface ProjectStoreOptions {
   /** Milliseconds for coalescing, which only looks at differences: a monotonic clock, so that a
@@ -46,13 +44,9 @@ export class ProjectStoreCore {
   /** Path of the project file; the save-as flow sets it to the new path. */
   currentPath = $state<string | null>(null);
 
-  #undoStack: string[] = [];
-  #redoStack: string[] = [];
+  readonly #history: History;
   #undoDepth = $state(0);
   #redoDepth = $state(0);
-  #lastSnapshot: string;
-  #lastCommitKey: CommitKey | null = null;
-  #lastCommitTime = 0;
   #savedDocText: string;
   #savedSpritesText: string;
   #spritesTextCache: { list: readonly SpriteInfo[] | undefined; text: string } | null = null;
@@ -63,8 +57,8 @@ export class ProjectStoreCore {
   constructor(options: ProjectStoreOptions = {}) {
     this.#now = options.now ?? (() => performance.now());
     this.random = options.random ?? Math.random;
-    this.#lastSnapshot = snapshotText(this.#data);
-    this.#savedDocText = this.#lastSnapshot;
+    this.#history = new History(snapshotText(this.#data));
+    this.#savedDocText = this.#history.current;
     this.#savedSpritesText = this.#currentSpritesText();
   }
 
@@ -81,7 +75,7 @@ export class ProjectStoreCore {
 
   /** A fresh tree of the current step, carrying the current sprite list. */
   #renewData(): void {
-    this.#setData(restoreSnapshot(this.#lastSnapshot, this.#data.sprites));
+    this.#setData(restoreSnapshot(this.#history.current, this.#data.sprites));
   }
 
   get dirty(): boolean {
@@ -161,40 +155,32 @@ export class ProjectStoreCore {
 
   // ---- history ----
 
-  /** Records the change the caller has just made to `data` as one undo step, or joins the last. */
-  commit(key: CommitKey | null = null): void {
-    const now = this.#now();
-    const coalesces = key !== null && key === this.#lastCommitKey && now - this.#lastCommitTime < coalesceWindowMs;
-    if (!coalesces) {
-      pushBounded(this.#undoStack, this.#lastSnapshot);
-      this.#redoStack.length = 0;
-      this.#syncDepths();
-    }
-    this.#lastSnapshot = snapshotText(this.#data);
-    this.#lastCommitKey = key;
-    this.#lastCommitTime = now;
+  /**
+   * Records the change that the calling operation has just made to the document as one undo
+   * step, or joins the last one. Only the store's operations change the document, and each ends
+   * in exactly one commit.
+   */
+  protected commit(key: CommitKey | null = null): void {
+    const snapshot = snapshotText(this.#data);
+    const joined = this.#history.record(snapshot, key, this.#now());
     // A joined step may have passed through other texts since the last comparison, so it counts
     // as a change until the next separate step, undo or save looks again.
-    this.#dirty = coalesces ? true : this.#differsFromSaved(this.#lastSnapshot);
+    this.#dirty = joined ? true : this.#differsFromSaved(snapshot);
+    this.#syncDepths();
     this.#renewData();
   }
 
   undo(): void {
-    this.#step(this.#undoStack, this.#redoStack);
+    this.#showStep(this.#history.undo(snapshotText(this.#data)));
   }
 
   redo(): void {
-    this.#step(this.#redoStack, this.#undoStack);
+    this.#showStep(this.#history.redo(snapshotText(this.#data)));
   }
 
-  #step(from: string[], to: string[]): void {
-    const text = from.pop();
+  #showStep(text: string | undefined): void {
     if (text === undefined) return;
-    // Changes never committed are part of what the opposite step returns to.
-    pushBounded(to, snapshotText(this.#data));
-    this.#lastSnapshot = text;
     this.#renewData();
-    this.#lastCommitKey = null;
     this.#dirty = this.#differsFromSaved(text);
     this.#syncDepths();
   }
@@ -234,17 +220,14 @@ export class ProjectStoreCore {
   }
 
   #syncDepths(): void {
-    this.#undoDepth = this.#undoStack.length;
-    this.#redoDepth = this.#redoStack.length;
+    this.#undoDepth = this.#history.undoDepth;
+    this.#redoDepth = this.#history.redoDepth;
   }
 
   #newHistory(): void {
-    this.#undoStack = [];
-    this.#redoStack = [];
-    this.#lastSnapshot = snapshotText(this.#data);
-    this.#savedDocText = this.#lastSnapshot;
+    this.#history.restart(snapshotText(this.#data));
+    this.#savedDocText = this.#history.current;
     this.#savedSpritesText = this.#currentSpritesText();
-    this.#lastCommitKey = null;
     this.#dirty = false;
     this.#syncDepths();
   }
@@ -301,22 +284,14 @@ export class ProjectStoreCore {
     this.#author = source;
   }
 
-  #authorId(): PublicAuthorId | null {
+  /** The user's public id, or null when there is no identity. */
+  protected authorId(): PublicAuthorId | null {
     return this.#author?.publicId ?? null;
-  }
-
-  #authorName(): string {
-    return this.#author?.name ?? '';
   }
 
   /** Enters the user into an authors list of the document and records their name. */
   protected stampAuthor(authors: PublicAuthorId[]): void {
-    const id = this.#authorId();
-    if (id === null) return;
-    this.#creditRemoved = false;
-    if (!authors.includes(id)) authors.push(id);
-    const name = this.#authorName();
-    if (name !== '') this.#data.meta.authorNames[id] = name;
+    if (stampAuthor(this.#data, authors, this.#author)) this.#creditRemoved = false;
   }
 
   protected stampLink(monsterId: number, linkIndex: number): void {
@@ -326,52 +301,22 @@ export class ProjectStoreCore {
 
   /** Just before the document is serialised for a save. Records no step. */
   stampSaveAuthorship(): void {
-    const meta = this.#data.meta;
-    const id = this.#authorId();
-    if (id !== null && this.#dirty && !this.#creditRemoved && !meta.editors.includes(id)) meta.editors.push(id);
-    const name = this.#authorName();
-    if (id !== null && name !== '') meta.authorNames[id] = name;
-    const referenced = referencedAuthorIds(this.#data);
-    for (const key of Object.keys(meta.authorNames)) {
-      if (!referenced.has(key)) delete meta.authorNames[key];
-    }
+    stampSave(this.#data, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved });
     // The stamp becomes part of the state that the next step's undo returns to.
-    this.#lastSnapshot = snapshotText(this.#data);
+    this.#history.amend(snapshotText(this.#data));
     this.#renewData();
   }
 
   /** After the user's display name changed. */
   syncOwnAuthorName(): void {
-    const id = this.#authorId();
-    if (id === null || !referencedAuthorIds(this.#data).has(id)) return;
-    const names = this.#data.meta.authorNames;
-    const name = this.#authorName();
-    if (name === '') {
-      if (!(id in names)) return;
-      delete names[id];
-    } else {
-      if (names[id] === name) return;
-      names[id] = name;
-    }
-    this.commit(commitKeys.meta('authorName'));
+    if (syncAuthorName(this.#data, this.#author)) this.commit(commitKeys.meta('authorName'));
   }
 
   /** After the user confirmed removing their own credit: they stay out until they contribute again. */
   removeOwnCredit(): void {
-    const id = this.#authorId();
+    const id = this.authorId();
     if (id === null) return;
-    const doc = this.#data;
-    const without = (list: PublicAuthorId[]) => {
-      const at = list.indexOf(id);
-      if (at >= 0) list.splice(at, 1);
-    };
-    without(doc.meta.editors);
-    delete doc.meta.authorNames[id];
-    for (const egg of doc.eggs) without(egg.authors);
-    for (const monster of doc.monster) {
-      without(monster.authors);
-      for (const link of monster.evoLinks) without(link.authors);
-    }
+    removeAuthor(this.#data, id);
     this.#creditRemoved = true;
     this.commit();
   }
@@ -380,20 +325,4 @@ export class ProjectStoreCore {
   protected get doc(): ProjectDocument {
     return this.#data;
   }
-}
-
-/** Editors, and the authors of every egg, monster and evolution link; credits do not count. */
-export function referencedAuthorIds(doc: ProjectDocument): Set<PublicAuthorId> {
-  const ids = new Set<PublicAuthorId>(doc.meta.editors);
-  for (const egg of doc.eggs) for (const id of egg.authors) ids.add(id);
-  for (const monster of doc.monster) {
-    for (const id of monster.authors) ids.add(id);
-    for (const link of monster.evoLinks) for (const id of link.authors) ids.add(id);
-  }
-  return ids;
-}
-
-function pushBounded(stack: string[], text: string): void {
-  stack.push(text);
-  while (stack.length > historyLimit) stack.shift();
 }

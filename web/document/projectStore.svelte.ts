@@ -1,9 +1,11 @@
-// The editing operations of the project store. Each one that changes anything ends in exactly
-// one `commit`, so each is one undo step; deletes and moves renumber their list and repair every
-// reference to it. A missing record or an index out of range changes nothing and records no step.
+// The editing operations of the project store: the only way the document changes. Each one that
+// changes anything ends in exactly one `commit`, so each is one undo step (field edits carry the
+// field's key, so a burst of typing joins into one); deletes and moves renumber their list and
+// repair every reference to it. A missing record or an index out of range changes nothing and
+// records no step.
 
-import { commitKeys, type CommitKey } from './commit-keys';
-import type { EggImportPlan } from './egg-import-plan';
+import { commitKeys, type CommitKey } from './commitKeys';
+import type { EggImportPlan } from './eggImportPlan';
 import {
   createBackground,
   createCondition,
@@ -27,7 +29,9 @@ import {
 } from './renumber';
 import type {
   Background,
+  BackgroundMode,
   Condition,
+  ConditionOp,
   ConditionSet,
   Egg,
   EvoLink,
@@ -36,12 +40,15 @@ import type {
   MoveDirection,
   ProjectDocument,
   QuestBattle,
-  QuestStage
+  QuestStage,
+  TimeOfDay,
+  UnlockCondition
 } from './schema';
+import { creditText } from './authorship';
 import { spriteIdKey } from './catalogs';
-import { ProjectStoreCore } from './store-core.svelte';
+import { ProjectStoreCore } from './storeCore.svelte';
 
-export type { AuthorSource, ProjectStoreOptions } from './store-core.svelte';
+export type { AuthorSource, ProjectStoreOptions } from './storeCore.svelte';
 
 /** What a pasted quest stage brings; the new stage takes the next id. */
 export type PastedQuestStage = Pick<QuestStage, 'backgroundId' | 'timeOfDay' | 'battles'>;
@@ -51,6 +58,36 @@ export type PastedQuestStage = Pick<QuestStage, 'backgroundId' | 'timeOfDay' | '
  * they are replaced by the next store change.
  */
 export class ProjectStore extends ProjectStoreCore {
+  // ---- roster metadata ----
+
+  setRosterTitle(text: string): void {
+    this.#setField(this.doc.meta, 'rosterTitle', text, commitKeys.meta('rosterTitle'));
+  }
+
+  setRosterVersion(text: string): void {
+    this.#setField(this.doc.meta, 'version', text, commitKeys.meta('version'));
+  }
+
+  /**
+   * Appends a credit typed by the user, under the user's public id (none without an identity),
+   * unless it is empty once trimmed or the same text is already credited; true when one was added.
+   */
+  addCredit(typed: string): boolean {
+    const text = creditText(typed);
+    const credits = this.doc.meta.credits;
+    if (text === '' || credits.some((credit) => credit.text === text)) return false;
+    credits.push({ text, authorId: this.authorId() });
+    this.commit(commitKeys.meta('credits'));
+    return true;
+  }
+
+  removeCredit(index: number): void {
+    const credits = this.doc.meta.credits;
+    if (!(index in credits)) return;
+    credits.splice(index, 1);
+    this.commit(commitKeys.meta('credits'));
+  }
+
   // ---- monsters ----
 
   addMonster(name = 'New Monster'): Monster {
@@ -71,6 +108,24 @@ export class ProjectStore extends ProjectStoreCore {
     return this.#moveRecord(this.doc.monster, id, direction, renumberMonsters);
   }
 
+  setMonsterName(id: number, name: string): void {
+    this.#setField(this.#monster(id), 'name', name, commitKeys.monster(id, 'name'));
+  }
+
+  setMonsterColor(id: number, color: string): void {
+    this.#setField(this.#monster(id), 'color', color, commitKeys.monster(id, 'color'));
+  }
+
+  setMonsterEnemyOnly(id: number, enemyOnly: boolean): void {
+    this.#setField(this.#monster(id), 'enemyOnly', enemyOnly, commitKeys.monster(id, 'enemyOnly'));
+  }
+
+  /** Sets one stat the monster has; a key it lacks changes nothing. */
+  setMonsterStat(id: number, statKey: string, value: number | null): void {
+    const stats = this.#monster(id)?.stats;
+    if (stats && Object.hasOwn(stats, statKey)) this.#setField(stats, statKey, value, commitKeys.monster(id, statKey));
+  }
+
   // ---- eggs ----
 
   addEgg(name = 'New Egg'): Egg | null {
@@ -89,6 +144,18 @@ export class ProjectStore extends ProjectStoreCore {
 
   moveEgg(id: number, direction: MoveDirection): number | null {
     return this.#moveRecord(this.doc.eggs, id, direction, renumberEggs);
+  }
+
+  setEggName(id: number, name: string): void {
+    this.#setField(this.#egg(id), 'name', name, commitKeys.egg(id, 'name'));
+  }
+
+  setEggBaseSprite(id: number, spriteId: number | null): void {
+    this.#setField(this.#egg(id), 'baseSpriteId', spriteId, commitKeys.egg(id, 'baseSpriteId'));
+  }
+
+  setEggUnlock(id: number, unlock: UnlockCondition): void {
+    this.#setField(this.#egg(id), 'unlockCondition', copyUnlock(unlock), commitKeys.egg(id, 'unlock'));
   }
 
   setEggHatchMonster(eggId: number, monsterId: number | null): void {
@@ -127,17 +194,47 @@ export class ProjectStore extends ProjectStoreCore {
     this.commit();
   }
 
-  /** Records the caller's change of an unlock; the default background never has one. */
-  commitBackgroundUnlock(id: number): void {
-    const doc = this.doc;
-    const background = doc.backgrounds.find((record) => record.id === id);
-    if (doc.settings.defaultBackgroundId === id && (!background || background.unlockCondition !== null)) {
-      doc.settings.defaultBackgroundId = null;
-    }
+  setBackgroundName(id: number, name: string): void {
+    this.#setField(this.#background(id), 'name', name, commitKeys.background(id, 'name'));
+  }
+
+  setBackgroundMode(id: number, mode: BackgroundMode): void {
+    this.#setField(this.#background(id), 'mode', mode, commitKeys.background(id, 'mode'));
+  }
+
+  setBackgroundSprite(id: number, spriteId: number | null): void {
+    this.#setField(this.#background(id), 'spriteId', spriteId, commitKeys.background(id, 'spriteId'));
+  }
+
+  /** The default background never has an unlock: one that gains a condition stops being the default. */
+  setBackgroundUnlock(id: number, unlock: UnlockCondition): void {
+    const background = this.#background(id);
+    if (!background || sameValue(background.unlockCondition, unlock)) return;
+    background.unlockCondition = copyUnlock(unlock);
+    const settings = this.doc.settings;
+    if (unlock !== null && settings.defaultBackgroundId === id) settings.defaultBackgroundId = null;
     this.commit(commitKeys.background(id, 'unlock'));
   }
 
   // ---- quest stages and battles ----
+
+  setQuestStageBackground(id: number, backgroundId: number | null): void {
+    this.#setField(this.#stage(id), 'backgroundId', backgroundId, commitKeys.questStage(id, 'bg'));
+  }
+
+  setQuestStageTime(id: number, timeOfDay: TimeOfDay | null): void {
+    this.#setField(this.#stage(id), 'timeOfDay', timeOfDay, commitKeys.questStage(id, 'time'));
+  }
+
+  setQuestBattleEnemy(stageId: number, index: number, monsterId: number | null): void {
+    const battle = this.#battle(stageId, index);
+    this.#setField(battle, 'monsterId', monsterId, commitKeys.questBattle(stageId, index, 'enemy'));
+  }
+
+  setQuestBattlePower(stageId: number, index: number, power: number): void {
+    const battle = this.#battle(stageId, index);
+    this.#setField(battle, 'power', power, commitKeys.questBattle(stageId, index, 'power'));
+  }
 
   addQuestStage(): QuestStage | null {
     const stages = this.doc.questStages;
@@ -298,10 +395,28 @@ export class ProjectStore extends ProjectStoreCore {
     this.commit(commitKeys.conditionVariable(monsterId, linkIndex, setIndex, conditionIndex));
   }
 
-  /** Records the caller's change of a condition's operator or value; commits even out of range. */
-  commitEvoEdit(monsterId: number, linkIndex: number, key: CommitKey | null = null): void {
+  setConditionOperator(monsterId: number, linkIndex: number, setIndex: number, conditionIndex: number, op: ConditionOp): void {
+    this.#setConditionField(monsterId, linkIndex, setIndex, conditionIndex, 'op', op);
+  }
+
+  setConditionValue(monsterId: number, linkIndex: number, setIndex: number, conditionIndex: number, value: number): void {
+    this.#setConditionField(monsterId, linkIndex, setIndex, conditionIndex, 'value', value);
+  }
+
+  #setConditionField<K extends 'op' | 'value'>(
+    monsterId: number,
+    linkIndex: number,
+    setIndex: number,
+    conditionIndex: number,
+    field: K,
+    value: Condition[K]
+  ): void {
+    const conditions = this.#set(monsterId, linkIndex, setIndex)?.conditions;
+    const condition = conditions && conditionIndex in conditions ? conditions[conditionIndex] : undefined;
+    if (!condition || condition[field] === value) return;
+    condition[field] = value;
     this.stampLink(monsterId, linkIndex);
-    this.commit(key);
+    this.commit(commitKeys.condition(monsterId, linkIndex, setIndex, conditionIndex, field));
   }
 
   // ---- pastes (payloads already sanitised and resolved by the paste layer) ----
@@ -403,6 +518,26 @@ export class ProjectStore extends ProjectStoreCore {
 
   // ---- lookups on the raw document ----
 
+  /** One field edit: a step keyed by the field, none when the record is missing or the value stays. */
+  #setField<T extends object, K extends keyof T>(record: T | undefined, field: K, value: T[K], key: CommitKey): void {
+    if (!record || sameValue(record[field], value)) return;
+    record[field] = value;
+    this.commit(key);
+  }
+
+  #egg(id: number): Egg | undefined {
+    return this.doc.eggs.find((record) => record.id === id);
+  }
+
+  #background(id: number): Background | undefined {
+    return this.doc.backgrounds.find((record) => record.id === id);
+  }
+
+  #battle(stageId: number, index: number): QuestBattle | undefined {
+    const battles = this.#stage(stageId)?.battles;
+    return battles && index in battles ? battles[index] : undefined;
+  }
+
   #monster(id: number): Monster | undefined {
     return this.doc.monster.find((record) => record.id === id);
   }
@@ -443,6 +578,16 @@ export class ProjectStore extends ProjectStoreCore {
     this.commit();
     return to;
   }
+}
+
+/** Values of fields are plain data: numbers, texts, flags, or small records such as an unlock. */
+function sameValue(a: unknown, b: unknown): boolean {
+  return a === b || (typeof a === 'object' && typeof b === 'object' && JSON.stringify(a) === JSON.stringify(b));
+}
+
+/** The store keeps its own copy, so the caller's record never becomes part of the document. */
+function copyUnlock(unlock: UnlockCondition): UnlockCondition {
+  return unlock === null ? null : { ...unlock };
 }
 
 /** The one store of the open project. */

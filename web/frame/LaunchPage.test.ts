@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 vi.mock('$app/navigation', () => ({ goto: vi.fn(async () => {}) }));
 
 import LaunchPage from './LaunchPage.svelte';
-import { recentProjects } from './recentProjects.svelte';
+import { recentProjects } from '../files/recentProjects.svelte';
 
 async function settle() {
   for (let i = 0; i < 3; i++) {

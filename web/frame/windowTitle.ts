@@ -1,4 +1,4 @@
-import { productName } from './appInfo';
+import { productName } from '../shell/appInfo';
 
 /** The roster's title as the frame shows it; an empty title reads "Untitled Roster". */
 export function rosterTitleLabel(rosterTitle: string): string {

@@ -1,0 +1,86 @@
+// Undo and redo of the project store. A step is the document's snapshot text after it; the
+// history knows nothing of the document beyond those texts, so it can be tested on its own.
+
+import type { CommitKey } from './commitKeys';
+import { coalesceWindowMs, historyLimit } from './limits';
+
+export class History {
+  #undoStack: string[] = [];
+  #redoStack: string[] = [];
+  #current: string;
+  #lastKey: CommitKey | null = null;
+  #lastTime = 0;
+
+  constructor(snapshot: string) {
+    this.#current = snapshot;
+  }
+
+  /** The document as it stood after the last step, undo, redo or restart. */
+  get current(): string {
+    return this.#current;
+  }
+
+  get undoDepth(): number {
+    return this.#undoStack.length;
+  }
+
+  get redoDepth(): number {
+    return this.#redoStack.length;
+  }
+
+  /**
+   * Records a step that ends at `snapshot`; true when it joined the previous step (same key, less
+   * than the coalescing window after the previous one). The time moves on in either case, so a
+   * chain of same-key steps stays one step however long it lasts.
+   */
+  record(snapshot: string, key: CommitKey | null, now: number): boolean {
+    const joins = key !== null && key === this.#lastKey && now - this.#lastTime < coalesceWindowMs;
+    if (!joins) {
+      pushBounded(this.#undoStack, this.#current);
+      this.#redoStack.length = 0;
+    }
+    this.#current = snapshot;
+    this.#lastKey = key;
+    this.#lastTime = now;
+    return joins;
+  }
+
+  /** The current state changed without a step of its own; the next undo returns to it. */
+  amend(snapshot: string): void {
+    this.#current = snapshot;
+  }
+
+  /**
+   * One step back: `present` (the document as it is now, changes never recorded included) goes
+   * onto the redo stack. Returns the snapshot to show, or undefined when there is none.
+   */
+  undo(present: string): string | undefined {
+    return this.#step(this.#undoStack, this.#redoStack, present);
+  }
+
+  redo(present: string): string | undefined {
+    return this.#step(this.#redoStack, this.#undoStack, present);
+  }
+
+  /** A new history from `snapshot`; the time of the last step stays. */
+  restart(snapshot: string): void {
+    this.#undoStack = [];
+    this.#redoStack = [];
+    this.#current = snapshot;
+    this.#lastKey = null;
+  }
+
+  #step(from: string[], to: string[], present: string): string | undefined {
+    const text = from.pop();
+    if (text === undefined) return undefined;
+    pushBounded(to, present);
+    this.#current = text;
+    this.#lastKey = null;
+    return text;
+  }
+}
+
+function pushBounded(stack: string[], text: string): void {
+  stack.push(text);
+  while (stack.length > historyLimit) stack.shift();
+}
