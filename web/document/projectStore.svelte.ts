@@ -46,6 +46,7 @@ import type {
 } from './schema';
 import { creditText } from './authorship';
 import { spriteIdKey } from './catalogs';
+import { writeSpriteField, type SpriteField } from './spriteOwnership';
 import { ProjectStoreCore } from './storeCore.svelte';
 
 export type { AuthorSource, ProjectStoreOptions } from './storeCore.svelte';
@@ -417,6 +418,18 @@ export class ProjectStore extends ProjectStoreCore {
     condition[field] = value;
     this.stampLink(monsterId, linkIndex);
     this.commit(commitKeys.condition(monsterId, linkIndex, setIndex, conditionIndex, field));
+  }
+
+  // ---- sprite fields ----
+
+  /**
+   * Writes sprite fields of any records in one step, as the sprite pool rules decide them: a run
+   * given to one record together with the overlapping fields it clears, or broken runs emptied.
+   */
+  setSpriteFields(changes: readonly { field: SpriteField; value: number | null }[], key: CommitKey | null = null): void {
+    if (changes.length === 0) return;
+    for (const { field, value } of changes) writeSpriteField(this.doc, field, value);
+    this.commit(key);
   }
 
   // ---- pastes (payloads already sanitised and resolved by the paste layer) ----

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { createBackground, createEgg, createMonster, createProject } from './factories';
 import type { ProjectDocument } from './schema';
-import { brokenRuns, clearOwnerField, overlappingOwners, ownerRuns, spriteOwnerMap } from './spriteOwnership';
+import { brokenRuns, writeSpriteField, overlappingOwners, ownerRuns, spriteOwnerMap } from './spriteOwnership';
 
 /** A roster whose sprite fields are given as [name, start] (monsters also [name, start, enemyOnly]). */
 function roster(parts: {
@@ -85,11 +85,11 @@ describe('ownership', () => {
     expect(broken.flatMap((run) => run.missingIds)).toEqual(missing);
   });
 
-  test('clearing an owner field empties it and skips a missing record', () => {
+  test('writing a sprite field sets it and skips a missing record', () => {
     const doc = roster({ monsters: [['Mon', 5]], eggs: [['Egg', 7]], backgrounds: [['Bg', 9]] });
-    clearOwnerField(doc, { kind: 'monster', entityId: 0, fieldKey: 'spriteId' });
-    clearOwnerField(doc, { kind: 'egg', entityId: 0, fieldKey: 'baseSpriteId' });
-    clearOwnerField(doc, { kind: 'background', entityId: 4, fieldKey: 'spriteId' });
-    expect([doc.monster[0].stats.spriteId, doc.eggs[0].baseSpriteId, doc.backgrounds[0].spriteId]).toEqual([null, null, 9]);
+    writeSpriteField(doc, { kind: 'monster', entityId: 0, fieldKey: 'spriteId' }, null);
+    writeSpriteField(doc, { kind: 'egg', entityId: 0, fieldKey: 'baseSpriteId' }, 40);
+    writeSpriteField(doc, { kind: 'background', entityId: 4, fieldKey: 'spriteId' }, null);
+    expect([doc.monster[0].stats.spriteId, doc.eggs[0].baseSpriteId, doc.backgrounds[0].spriteId]).toEqual([null, 40, 9]);
   });
 });

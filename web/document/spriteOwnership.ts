@@ -4,7 +4,7 @@
 import { backgroundFrameRoles, eggFrameRoles, monsterFrameRoles, spriteIdKey } from './catalogs';
 import { eggRunSize, enemyFrameOffsets, enemyRunSize, monsterRunSize, timeShiftedRunSize } from './limits';
 import type { ProjectDocument } from './schema';
-import type { BrokenSpriteRun, SpriteOwner, SpriteOwnerKind } from './sprite-runs';
+import type { BrokenSpriteRun, SpriteOwner, SpriteOwnerKind } from './spriteRuns';
 
 /** A claim together with the frame names of its run. */
 export interface SpriteOwnerEntry extends Omit<SpriteOwner, 'label'> {
@@ -144,16 +144,19 @@ export function brokenRuns(doc: ProjectDocument, lastId: number): BrokenSpriteRu
 export const brokenRunKey = (run: BrokenSpriteRun): string =>
   `${run.owner.kind}:${run.owner.entityId}:${run.owner.fieldKey}`;
 
-/** Empties the owner's sprite field in place; the caller commits. A missing record is skipped. */
-export function clearOwnerField(doc: ProjectDocument, owner: Pick<SpriteOwner, 'kind' | 'entityId' | 'fieldKey'>): void {
-  if (owner.kind === 'monster') {
-    const monster = doc.monster.find((record) => record.id === owner.entityId);
-    if (monster) monster.stats[owner.fieldKey] = null;
-  } else if (owner.kind === 'egg') {
-    const egg = doc.eggs.find((record) => record.id === owner.entityId);
-    if (egg) (egg as unknown as Record<string, unknown>)[owner.fieldKey] = null;
+/** One sprite field of one record. */
+export type SpriteField = Pick<SpriteOwner, 'kind' | 'entityId' | 'fieldKey'>;
+
+/** Writes a sprite field in place (the store's operation commits it). A missing record is skipped. */
+export function writeSpriteField(doc: ProjectDocument, field: SpriteField, value: number | null): void {
+  if (field.kind === 'monster') {
+    const monster = doc.monster.find((record) => record.id === field.entityId);
+    if (monster) monster.stats[field.fieldKey] = value;
+  } else if (field.kind === 'egg') {
+    const egg = doc.eggs.find((record) => record.id === field.entityId);
+    if (egg) (egg as unknown as Record<string, unknown>)[field.fieldKey] = value;
   } else {
-    const background = doc.backgrounds.find((record) => record.id === owner.entityId);
-    if (background) (background as unknown as Record<string, unknown>)[owner.fieldKey] = null;
+    const background = doc.backgrounds.find((record) => record.id === field.entityId);
+    if (background) (background as unknown as Record<string, unknown>)[field.fieldKey] = value;
   }
 }

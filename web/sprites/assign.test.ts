@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { commitKeys } from '../document/commit-keys';
+import { commitKeys } from '../document/commitKeys';
 import { createEgg, createMonster, createProject } from '../document/factories';
 import { projectStore } from '../document';
 import type { SpriteInfo } from '../document/schema';
@@ -73,7 +73,7 @@ describe('assigning runs', () => {
   test('a run past the end asks for the whole stretch and requests only its own ids', async () => {
     const shell = installShell(612);
     openRoster(612, [null]);
-    const assigned = assignSpriteRun(projectStore, monsterRun(700), () => (projectStore.data.monster[0].stats.spriteId = 700), key);
+    const assigned = assignSpriteRun(projectStore, monsterRun(700), key);
     expect(await answerDialog(true)).toBe(
       'Not enough sprites: Mon 0 needs 15 sprites starting at #700, but the pool ends at #612. Add 102 blank sprites to satisfy sprite requirement? This cannot be undone.'
     );
@@ -86,7 +86,7 @@ describe('assigning runs', () => {
   test('a run whose end would pass #65535 is refused without touching the pool', async () => {
     const shell = installShell(612);
     openRoster(612, [null]);
-    const assigned = assignSpriteRun(projectStore, monsterRun(65530), () => {}, key);
+    const assigned = assignSpriteRun(projectStore, monsterRun(65530), key);
     expect(await answerDialog(true)).toBe(
       'Not enough sprites: Mon 0 needs 15 sprites starting at #65530, but sprite ids end at #65535. The sprite ID was not changed.'
     );
@@ -97,7 +97,7 @@ describe('assigning runs', () => {
   test('a collision clears the other fields in the same step as the new value', async () => {
     installShell(612);
     openRoster(612, [null, 100], 110);
-    const assigned = assignSpriteRun(projectStore, monsterRun(105), () => (projectStore.data.monster[0].stats.spriteId = 105), key);
+    const assigned = assignSpriteRun(projectStore, monsterRun(105), key);
     expect(await answerDialog(true)).toBe(
       'Sprite collision: Sprite range #105–#119 overlaps 2 sprite fields. Clear their Sprite IDs and assign here?'
     );
@@ -115,9 +115,8 @@ describe('assigning runs', () => {
     installShell(612);
     openRoster(612, [0]);
     const monster = () => projectStore.data.monster[0];
-    monster().stats.spriteId = typed;
-    projectStore.commit(key);
-    const checked = checkSpriteRun(projectStore, monsterRun(typed), () => (monster().stats.spriteId = 0), key);
+    projectStore.setMonsterStat(0, 'spriteId', typed);
+    const checked = checkSpriteRun(projectStore, monsterRun(typed), 0, key);
     if (answer !== null) await answerDialog(answer);
     expect(await checked).toBe(kept);
     expect(monster().stats.spriteId).toBe(kept ? typed : 0);
@@ -136,10 +135,8 @@ describe('repairing broken runs', () => {
   function undoneRun() {
     installShell(612);
     openRoster(612, [null]);
-    projectStore.data.monster[0].stats.spriteId = 612;
-    projectStore.commit(key);
-    projectStore.data.monster[0].stats.spriteId = null;
-    projectStore.commit();
+    projectStore.setMonsterStat(0, 'spriteId', 612);
+    projectStore.setSpriteFields([{ field: monsterRun(612), value: null }]);
   }
 
   test('undo that brings back a broken run asks; "Go back" redoes; undo meanwhile does nothing', async () => {

@@ -1,11 +1,11 @@
 // Assigning a run of sprite ids to a record: blanks where the run passes the end of the pool,
 // and a question before other records' fields that the run overlaps are cleared.
 
-import type { CommitKey } from '../document/commit-keys';
+import type { CommitKey } from '../document/commitKeys';
 import { emptySpriteWords, lastSpriteIdCeiling, spriteMemoryWords } from '../document/limits';
-import type { ProjectStore } from '../document/project-store.svelte';
-import type { SpriteOwner } from '../document/sprite-runs';
-import { clearOwnerField, missingSpriteIds, overlappingOwners, recordName, type SpriteRun } from '../document/spriteOwnership';
+import type { ProjectStore } from '../document/projectStore.svelte';
+import type { SpriteOwner } from '../document/spriteRuns';
+import { missingSpriteIds, overlappingOwners, recordName, type SpriteRun } from '../document/spriteOwnership';
 import { dialogs, type DialogBodyPart } from '../shell/dialogs.svelte';
 import { addSpritePlaceholders } from './commands';
 import { overlapRows, spriteFailureText } from './poolRules';
@@ -94,13 +94,12 @@ function runRecordName(store: ProjectStore, run: SpriteRun): string {
 export type CollisionBody = (overlaps: SpriteOwner[]) => string | DialogBodyPart[];
 
 /**
- * Gives the run to the record: `apply` writes the new value, and the fields it overlaps are
- * cleared in the same step. False when the user declined (blanks already added stay).
+ * Gives the run to its record's sprite field, and clears the fields it overlaps in the same step.
+ * False when the user declined (blanks already added stay).
  */
 export async function assignSpriteRun(
   store: ProjectStore,
   run: SpriteRun,
-  apply: () => void,
   key: CommitKey,
   bodyText?: CollisionBody
 ): Promise<boolean> {
@@ -123,32 +122,30 @@ export async function assignSpriteRun(
       list: { label: 'Overlapping fields:', items: overlapRows(overlaps) }
     });
     if (!confirmed) return false;
-    // The document is read again: it may have changed while the question was open.
-    for (const owner of overlappingOwners(store.data, run)) clearOwnerField(store.data, owner);
   }
-  apply();
-  store.commit(key);
+  // The document is read again: it may have changed while the question was open.
+  const cleared = overlappingOwners(store.data, run).map((owner) => ({ field: owner, value: null }));
+  store.setSpriteFields([...cleared, { field: run, value: run.start }], key);
   return true;
 }
 
 /**
  * After a sprite field was typed into and left: the value is already in the record. True when it
- * may stay; otherwise `revert` writes the old value back, committed under the field's key.
+ * may stay; otherwise the `previous` value is written back under the field's key.
  */
 export async function checkSpriteRun(
   store: ProjectStore,
   run: SpriteRun,
-  revert: () => void,
+  previous: number | null,
   key: CommitKey
 ): Promise<boolean> {
   const fits = missingSpriteIds(run.start, run.length, store.maxSpriteId).length === 0;
   const overlaps = overlappingOwners(store.data, run).length > 0;
   if (fits && !overlaps) return true;
   const kept = overlaps
-    ? await assignSpriteRun(store, run, () => {}, key)
+    ? await assignSpriteRun(store, run, key)
     : await offerBlanks(store, { start: run.start, length: run.length, name: runRecordName(store, run) }, notChanged);
   if (kept) return true;
-  revert();
-  store.commit(key);
+  store.setSpriteFields([{ field: run, value: previous }], key);
   return false;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { createProject } from '../document/factories';
-import type { BrokenSpriteRun, SpriteOwner } from '../document/sprite-runs';
+import type { BrokenSpriteRun, SpriteOwner } from '../document/spriteRuns';
 import {
   deletableTail,
   exportFailureText,

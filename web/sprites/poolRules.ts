@@ -3,7 +3,7 @@
 
 import { lastSpriteIdCeiling } from '../document/limits';
 import type { ProjectDocument } from '../document/schema';
-import type { BrokenSpriteRun, SpriteOwner } from '../document/sprite-runs';
+import type { BrokenSpriteRun, SpriteOwner } from '../document/spriteRuns';
 import { recordName } from '../document/spriteOwnership';
 import type { DialogListItem } from '../shell/dialogs.svelte';
 import { fileStem } from '../files/fileStem';

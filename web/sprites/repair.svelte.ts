@@ -2,8 +2,8 @@
 // open. The author either adds the missing frames as blanks or steps back (or clears the ids).
 
 import { projectStore } from '../document';
-import type { BrokenSpriteRun } from '../document/sprite-runs';
-import { brokenRunKey, brokenRuns, clearOwnerField } from '../document/spriteOwnership';
+import type { BrokenSpriteRun } from '../document/spriteRuns';
+import { brokenRunKey, brokenRuns } from '../document/spriteOwnership';
 import { addBlankSprites } from './assign';
 import { ownerNamesText } from './poolRules';
 
@@ -106,9 +106,7 @@ export const redoWithSpriteCheck = () => stepWithSpriteCheck('Redo');
 
 /** Clears the broken runs' sprite fields in one step. */
 export function clearBrokenSpriteIds(runs: readonly BrokenSpriteRun[]): void {
-  if (runs.length === 0) return;
-  for (const run of runs) clearOwnerField(projectStore.data, run.owner);
-  projectStore.commit();
+  projectStore.setSpriteFields(runs.map((run) => ({ field: run.owner, value: null })));
 }
 
 /** The runs that use ids beyond the built-in pool (what a reset takes away). */
