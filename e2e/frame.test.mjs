@@ -10,14 +10,27 @@ import { Button, By, Key, WAIT, find, hasText, shots, until } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
-/** The rows of one title-bar menu as [label, enabled]; the menu is closed again afterwards. */
-async function menuRows(app, name) {
+/**
+ * Opens a title-bar menu and waits until it holds the keyboard focus: the menu takes the focus
+ * a moment after it is drawn, and a key pressed before then goes to the page instead.
+ */
+async function openMenu(app, name) {
   await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
   await find(app, "//*[contains(@class,'menu-content')]//*[@role='menuitem']", `rows of ${name}`);
-  const rows = await app.exec(`return [...document.querySelectorAll('.menu-content [role=menuitem]')].map((row) =>
-    [row.querySelector('.menu-label').textContent, !row.hasAttribute('data-disabled')])`);
+  await until(app, "return document.activeElement?.closest('.menu-content') != null", `menu ${name} taking the focus`);
+}
+
+async function closeMenu(app, name) {
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await gone(app, '.menu-content', `menu ${name} closing`);
+}
+
+/** The rows of one title-bar menu as [label, enabled]; the menu is closed again afterwards. */
+async function menuRows(app, name) {
+  await openMenu(app, name);
+  const rows = await app.exec(`return [...document.querySelectorAll('.menu-content [role=menuitem]')].map((row) =>
+    [row.querySelector('.menu-label').textContent, !row.hasAttribute('data-disabled')])`);
+  await closeMenu(app, name);
   return rows;
 }
 
@@ -95,12 +108,10 @@ test('launch page: menus with the project rows disabled, About box, and keys the
       ['About', true]
     ]);
     const shortcuts = await (async () => {
-      await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`)).click();
-      await find(app, "//*[contains(@class,'menu-content')]//*[@role='menuitem']");
+      await openMenu(app, 'File');
       await app.screenshot(join(shots, 'frame-file-menu.png'));
       const texts = await app.exec("return [...document.querySelectorAll('.menu-shortcut')].map((s) => s.textContent)");
-      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-      await gone(app, '.menu-content', 'the File menu closing');
+      await closeMenu(app, 'File');
       return texts;
     })();
     assert.deepEqual(shortcuts, ['Ctrl+N', 'Ctrl+O', 'Ctrl+S', 'Ctrl+Shift+S']);
