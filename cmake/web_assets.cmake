@@ -1,5 +1,4 @@
 # The front end is built with Vite and embedded into the program, Brotli-compressed.
-find_program(NPM_EXECUTABLE npm REQUIRED)
 file(GLOB_RECURSE NIMBREL_WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/*.svelte ${CMAKE_SOURCE_DIR}/web/*.ts ${CMAKE_SOURCE_DIR}/web/*.css
   ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/static/*)
@@ -7,8 +6,10 @@ list(FILTER NIMBREL_WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|build|\\.svelt
 list(FILTER NIMBREL_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
 set(NIMBREL_WEB_STAMP ${CMAKE_BINARY_DIR}/web-build.stamp)
 add_custom_command(OUTPUT ${NIMBREL_WEB_STAMP}
-  # Several builds may share this source tree; one front-end build at a time.
-  COMMAND flock /tmp/nimbrel-web-build.lock ${NPM_EXECUTABLE} run --silent build
+  # Several builds may share this source tree; one front-end build at a time. npm and the tools
+  # it starts find node on PATH: the one cmake/node.cmake found goes first.
+  COMMAND ${CMAKE_COMMAND} -E env "PATH=${NIMBREL_NODE_DIR}:$ENV{PATH}"
+    flock /tmp/nimbrel-web-build.lock npm run --silent build
   COMMAND ${CMAKE_COMMAND} -E touch ${NIMBREL_WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${NIMBREL_WEB_SOURCES} ${CMAKE_SOURCE_DIR}/web/package-lock.json ${CMAKE_SOURCE_DIR}/config/settings.json

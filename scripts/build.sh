@@ -2,6 +2,7 @@
 # Builds the program (and, with "test", the test build with automation and the test suites).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 kind=${1:-release}
 jobs=$(nproc)
 case "$kind" in

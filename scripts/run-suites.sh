@@ -2,6 +2,9 @@
 # Runs the suites; expects the test build in build/test and a private D-Bus session.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
+node scripts/check-node.mjs || exit 1
+
 status=0
 scripts/start-keyring.sh || status=1
 (cd web && npx vitest run) || status=1
