@@ -5,6 +5,20 @@ cd "$(dirname "$0")/.."
 source scripts/node-env.sh
 node scripts/check-node.mjs || exit 1
 
+# The keyring keeps its data in a folder of this run; both go when the suites end.
+KEYRING_HOME=$(mktemp -d -t nimbrel-keyring-XXXXXX)
+export KEYRING_HOME
+stop_keyring() {
+  local pid
+  pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}')
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+    timeout 10 tail --pid="$pid" -f /dev/null
+  fi
+  rm -rf "$KEYRING_HOME"
+}
+trap stop_keyring EXIT
+
 status=0
 scripts/start-keyring.sh || status=1
 (cd web && npx vitest run) || status=1

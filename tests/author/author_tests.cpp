@@ -1,7 +1,9 @@
 // The public author id against an independent derivation, and the private id through a real
 // Secret Service (gnome-keyring on a D-Bus session bus of this test's own).
+#include <fcntl.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,40 +65,90 @@ TEST(AuthorPublicId, RejectsAnythingButThirtyTwoLowercaseHexCharacters) {
   }
 }
 
+// A child that the kernel ends (SIGTERM) when this process ends, however it ends, so that a test
+// that crashes or times out leaves nothing running. Its standard input gets `input`; with
+// `first_line`, its first line of output is read into it.
+pid_t spawn_tied(std::vector<std::string> argv, const std::string& input, std::string* first_line = nullptr) {
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(in[0], 0);
+    ::dup2(first_line ? out[1] : null, 1);
+    ::dup2(null, 2);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  if (pid > 0 && !input.empty()) (void)!::write(in[1], input.data(), input.size());
+  ::close(in[1]);
+  char c;
+  while (first_line && pid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') *first_line += c;
+  ::close(out[0]);
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+std::string bus_call(const std::string& dest, const std::string& path, const std::string& call) {
+  return run("dbus-send --session --print-reply --dest=" + dest + " " + path + " " + call);
+}
+
 // A session bus of this process's own with an unlocked gnome-keyring on it, so that the test
 // never touches (or locks) a keyring that anything else uses.
-class KeyringEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
+class AuthorSecretInKeyring : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
     std::string pattern = (fs::temp_directory_path() / "nimbrel-keyring-XXXXXX").string();
     home_ = ::mkdtemp(pattern.data());
     fs::create_directories(home_ / "data");
     fs::create_directories(home_ / "run");
     fs::permissions(home_ / "run", fs::perms::owner_all);
-    const auto bus = run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-    const auto newline = bus.find('\n');
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(0, newline).c_str(), 1);
-    bus_pid_ = std::stoi(bus.substr(newline + 1));
+    std::string address;
+    spawn_tied({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, "", &address);
+    ASSERT_FALSE(address.empty()) << "no session bus";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
-    run("printf nimbrel-test | gnome-keyring-daemon --unlock --components=secrets");
+    keyring_ = spawn_tied({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, "nimbrel-test");
+    // Until the daemon owns its name, a call to the service would make the bus start a second
+    // daemon from its service file: one with no unlocked keyring, that nothing here would stop.
+    for (int i = 0; i < 200; ++i) {
+      const auto owned = bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets");
+      if (owned.find("boolean true") != std::string::npos &&
+          bus_call("org.freedesktop.secrets", "/org/freedesktop/secrets/collection/login",
+                   "org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Collection string:Locked")
+                  .find("boolean false") != std::string::npos)
+        return;
+      ::usleep(50'000);
+    }
+    FAIL() << "the keyring did not come up unlocked";
   }
-  void TearDown() override {
-    // The keyring daemon leaves when its bus goes.
-    if (bus_pid_ > 0) ::kill(bus_pid_, SIGTERM);
+  static void TearDownTestSuite() {
+    // The bus goes with this process: ending it now would make the process's own shared bus
+    // connection end the process before the test's result is out.
+    stop(keyring_);
     std::error_code ec;
     fs::remove_all(home_, ec);
   }
 
  private:
-  fs::path home_;
-  pid_t bus_pid_ = -1;
+  static inline fs::path home_;
+  static inline pid_t keyring_ = -1;
 };
-
-const auto* const kKeyring = [] {
-  // The re-run below inherits the bus address on purpose; it brings no keyring of its own.
-  return std::getenv("NIMBREL_READ_SECRET_ONLY") ? nullptr : ::testing::AddGlobalTestEnvironment(new KeyringEnvironment);
-}();
 
 // Re-run of this binary that only reads the secret and prints the reply: for a bus without any
 // Secret Service on it.
@@ -106,7 +159,7 @@ const int kReadOnlyMode = [] {
   std::_Exit(0);
 }();
 
-TEST(AuthorSecret, AbsentStoredReplacedAndLocked) {
+TEST_F(AuthorSecretInKeyring, AbsentStoredReplacedAndLocked) {
   EXPECT_EQ(read_author_secret().value, "null") << "absent: nothing stored yet";
 
   std::string first = "0123456789abcdef0123456789abcdef";
@@ -138,11 +191,12 @@ TEST(AuthorSecret, AbsentStoredReplacedAndLocked) {
 }
 
 TEST(AuthorSecret, ABusWithoutSecretServiceIsUnavailableNotAbsent) {
-  const auto bus = run("dbus-daemon --config-file=" NIMBREL_TEST_DATA_DIR "/bare-session.conf --fork --print-address=1 --print-pid=1");
-  const auto newline = bus.find('\n');
-  const auto out = run("DBUS_SESSION_BUS_ADDRESS='" + bus.substr(0, newline) +
-                       "' NIMBREL_READ_SECRET_ONLY=1 /proc/" + std::to_string(::getpid()) + "/exe");
-  ::kill(std::stoi(bus.substr(newline + 1)), SIGTERM);
+  std::string address;
+  const pid_t bus = spawn_tied({"dbus-daemon", "--config-file=" NIMBREL_TEST_DATA_DIR "/bare-session.conf", "--nofork",
+                                "--print-address=1"}, "", &address);
+  const auto out = run("DBUS_SESSION_BUS_ADDRESS='" + address + "' NIMBREL_READ_SECRET_ONLY=1 /proc/" +
+                       std::to_string(::getpid()) + "/exe");
+  stop(bus);
   EXPECT_NE(out.find("rejected Could not read your Author ID from the keyring."), std::string::npos) << out;
 }
 
