@@ -26,7 +26,7 @@
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
-import { chmod, mkdtemp, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
+import { chmod, mkdtemp, readdir, readFile, rm, writeFile, mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -92,6 +92,30 @@ export async function makeXdg() {
   for (const dir of [xdg.data, xdg.cache, xdg.config]) await mkdir(dir, { recursive: true });
   await mkdir(xdg.runtime, { recursive: true, mode: 0o700 });
   return xdg;
+}
+
+/** The processes that have `entry` ("NAME=value") in their environment: [{ pid, command }]. */
+export async function processesWithEnv(entry) {
+  const found = [];
+  for (const pid of await readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      if (!(await readFile(`/proc/${pid}/environ`, 'latin1')).split('\0').includes(entry)) continue;
+      found.push({ pid: Number(pid), command: (await readFile(`/proc/${pid}/cmdline`, 'latin1')).split('\0')[0] });
+    } catch {}
+  }
+  return found;
+}
+
+/**
+ * Removes the XDG folders once no process uses them any more: WebKit's helper processes outlive
+ * the program by a moment and write their shader cache into XDG_CACHE_HOME on their way out.
+ */
+export async function removeXdg(xdg, ms = 10_000) {
+  if (process.env.NIMBREL_E2E_KEEP) return;
+  const deadline = Date.now() + ms;
+  while ((await processesWithEnv(`XDG_CACHE_HOME=${xdg.cache}`)).length > 0 && Date.now() < deadline) await sleep(50);
+  await rm(xdg.root, { recursive: true, force: true }).catch(() => {});
 }
 
 /** The environment the program sees: the display, the XDG folders, no settings daemon. */
@@ -356,7 +380,7 @@ class App {
     const exitStatus = this.files ? await readStatus(this.files.status, 5_000) : null;
     await killPid(this.driverInfo.proc);
     await this.xvfb.kill();
-    if (!process.env.NIMBREL_E2E_KEEP) await rm(this.xdg.root, { recursive: true, force: true }).catch(() => {});
+    await removeXdg(this.xdg);
     return { exitStatus };
   }
 }
