@@ -6,7 +6,19 @@ import { mkdir, readFile, rm, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { APP_IDENTIFIER, appEnv, makeXdg, runBinary, sleep, startApp, startXvfb, withTimeout, appBinary } from './harness.mjs';
+import {
+  APP_IDENTIFIER,
+  appBinary,
+  appEnv,
+  makeXdg,
+  processesWithEnv,
+  removeXdg,
+  runBinary,
+  sleep,
+  startApp,
+  startXvfb,
+  withTimeout,
+} from './harness.mjs';
 
 const stateFile = (xdg) => join(xdg.config, APP_IDENTIFIER, '.window-state.json');
 
@@ -32,11 +44,13 @@ async function mainWindowMapState(display) {
 
 test('the window exists hidden until the page shows it, then shows at 1280 × 800', async (t) => {
   const xdg = await makeXdg();
-  t.after(() => rm(xdg.root, { recursive: true, force: true }));
   const xvfb = await startXvfb();
   t.after(() => xvfb.kill());
   const proc = spawn(appBinary, [], { env: appEnv(xvfb.display, xdg), stdio: 'ignore' });
-  t.after(() => proc.kill('SIGKILL'));
+  t.after(() => {
+    proc.kill('SIGKILL');
+    return removeXdg(xdg);
+  });
 
   const seen = [];
   await withTimeout(
@@ -259,4 +273,37 @@ test('without a display the program ends with status 101 and says why', async (t
   assert.equal(r.status, 101);
   assert.match(r.stderr, /display/);
   assert.ok(r.stderr.endsWith('\n'));
+});
+
+test('without a session bus the program starts none, nor any helper on one', async (t) => {
+  const xdg = await makeXdg();
+  const xvfb = await startXvfb();
+  t.after(() => xvfb.kill());
+  const env = appEnv(xvfb.display, xdg);
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  delete env.NO_AT_BRIDGE;
+  const proc = spawn(appBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  t.after(() => {
+    proc.kill('SIGKILL');
+    return removeXdg(xdg);
+  });
+  let stderr = '';
+  proc.stderr.on('data', (d) => (stderr += d));
+
+  // The page asks the keyring for the author id once it is up: by then every helper that a bus
+  // of the program's own would bring has been asked for.
+  await withTimeout(
+    (async () => {
+      while (!stderr.includes('Author ID')) await sleep(20);
+    })(),
+    30_000,
+    'the keyring to be asked'
+  );
+  // Every process started with the program's environment: the program and WebKit's own, no bus.
+  const running = (await processesWithEnv(`XDG_CACHE_HOME=${xdg.cache}`)).map((p) => p.command);
+  assert.deepEqual(
+    running.filter((command) => !command.endsWith('/nimbrel-app') && !/\/WebKit\w+Process$/.test(command)),
+    [],
+    running.join('\n')
+  );
 });

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,24 @@ AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
   return *this;
 }
 
+namespace {
+
+// With no session bus, GLib and the accessibility bridge would start one on the program's behalf
+// (dbus-launch's autolaunch), and on it a keyring daemon and the accessibility helpers, all of
+// which outlive the program. A session without a bus has no keyring to keep anything in anyway:
+// an address that no library can reach keeps them from starting anything.
+void use_only_an_existing_session_bus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus;
+  if (runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+}  // namespace
+
 App AppBuilder::build(AppDescription description) {
+  use_only_an_existing_session_bus();
   // GTK is given no arguments: the program's command line is not the toolkit's either.
   if (!gtk_init_check(nullptr, nullptr))
     throw StartupFailure("error while building the application: failed to open a display (no display available)");
