@@ -5,12 +5,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config git python3 nodejs npm
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-utils libx11-dev dbus dbus-x11 gnome-keyring libsecret-tools
-  libsodium-dev nlohmann-json3-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libbrotli-dev libsecret-1-dev
+  build-essential cmake ninja-build pkg-config nodejs npm
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsodium-dev nlohmann-json3-dev libsecret-1-dev librust-blake3-dev
+  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libbrotli-dev
   libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev libopenexr-dev libqoi-dev libstb-dev
-  librust-blake3-dev b3sum libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip 7zip imagemagick zstd xz-utils
+  # the tests: GoogleTest, a display, WebDriver, a session bus with a keyring, and the peers that
+  # write and check what the program reads and writes
+  libgtest-dev libgmock-dev xvfb x11-utils webkit2gtk-driver dbus gnome-keyring
+  python3 b3sum zip unzip 7zip zstd xz-utils
+  # the start-up benchmark's probe watches the window through Xlib
+  libx11-dev
+  # only for tests/image/make_fixtures.py, which wrote the committed image fixtures
+  imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
