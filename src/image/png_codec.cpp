@@ -235,6 +235,20 @@ ImageDecode decode_png_image(Bytes data) {
   return image;
 }
 
+// libpng reports an error by a longjmp back to the setjmp here. This frame holds no C++ object
+// and changes no local after the setjmp, so the jump cannot leave anything half-changed in it
+// (the string being written and the row table live in the caller).
+bool write_png_rows(png_structp png, png_infop info, const RgbaImage& image, png_const_bytep* rows, std::string* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, write_to_string, flush_nothing);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows));
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
@@ -247,16 +261,10 @@ std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
                                               cached_malloc, cached_free);
   if (!png) return ImageError{"out of memory", {}};
   png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
+  if (!info || !write_png_rows(png, info, image, rows.data(), &out)) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return ImageError{messages.error.empty() ? "PNG encoding failed" : messages.error, {}};
   }
-  png_set_write_fn(png, &out, write_to_string, flush_nothing);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
-  png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
