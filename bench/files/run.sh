@@ -3,8 +3,5 @@
 # from the same run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source scripts/node-env.sh
-build=${BUILD_DIR:-build/bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_files >/dev/null
-"$build/bench_files"
+scripts/build.sh bench bench_files >/dev/null
+build/bench/bench_files

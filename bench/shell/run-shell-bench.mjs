@@ -3,16 +3,16 @@
 //   GTK + WebKitGTK program showing the same page from a custom scheme (goal: at most 1.15 ×);
 // - command round trip from the page: invoke of a trivial command against a bare script-message
 //   echo (goal: at most 1.2 ×).
-// Usage: node bench/shell/run-shell-bench.mjs [build folder, default build/test]
+// Usage: scripts/build.sh bench && node bench/shell/run-shell-bench.mjs [build folder, default build/bench]
 // The start-up figure uses $NIMBREL_BENCH_APP, else build/release/nimbrel-app when it exists, else
-// the test build.
+// the build folder's.
 import { spawnSync } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const build = resolve(repo, process.argv[2] ?? 'build/test');
+const build = resolve(repo, process.argv[2] ?? 'build/bench');
 process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { appEnv, makeXdg, startApp, startXvfb } = await import('../../e2e/harness.mjs');
 
