@@ -19,7 +19,10 @@ namespace nimbrel {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr int kSprites = 1500;
+// Enough sprites that writing them is most of a save, few enough that several saves complete in a
+// kill's delay window: kills then land in every phase of a save, renames included, rather than
+// mostly in the first save, and each saver starts quickly.
+constexpr int kSprites = 300;
 
 // Re-run of this test binary as a saver: prepares a working folder of sprites under
 // $NIMBREL_SAVER_CACHE, says "ready", then saves to $NIMBREL_SAVER_TARGET over and over until killed.
