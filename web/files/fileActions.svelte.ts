@@ -9,6 +9,7 @@ import { initSpriteWorkspace, saveProjectCommand } from './commands';
 import { fileStem } from './fileStem';
 import { checkLoadable, defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
 import { recentProjects } from './recentProjects.svelte';
+import { repairAfterOpen } from '../sprites/repair.svelte';
 
 /** How a file action ended; "cancelled" (a file dialog closed without a choice) is never reported. */
 export type FileActionResult = { status: 'ok' } | { status: 'cancelled' } | { status: 'error'; message: string };
@@ -146,10 +147,12 @@ async function openProjectSteps(path: string): Promise<FileActionResult> {
     uiState.reset();
     recentProjects.add(path, titleOr(projectStore.data, path));
     await goto('/project');
-    return OK;
   } catch (error) {
     return failure(error);
   }
+  // Runs that pass the pool end are completed or cleared before the project is worked on.
+  await repairAfterOpen();
+  return OK;
 }
 
 /**

@@ -1,7 +1,6 @@
 // What the frame's menus, shortcuts and start-up run in other parts of the program, in one place.
 import { authorIdentity } from '../author/authorIdentity.svelte';
 import { authorSettingsDialog } from '../author/authorSettingsDialog.svelte';
-import { projectStore } from '../document';
 import {
   closeProject,
   fileActionLock,
@@ -11,6 +10,7 @@ import {
   saveProject,
   saveProjectAs
 } from '../files/fileActions.svelte';
+import { redoWithSpriteCheck, undoWithSpriteCheck } from '../sprites/repair.svelte';
 
 export const startNewProject = () => runFileAction(newProject);
 export const startOpenProject = () => runFileAction(openProject);
@@ -24,9 +24,9 @@ export function isFileActionRunning(): boolean {
 
 export const showAuthorSettings = () => authorSettingsDialog.show();
 
-// Until the sprite-checked history steps exist, the store's own undo and redo serve.
-export const undoEdit = () => projectStore.undo();
-export const redoEdit = () => projectStore.redo();
+// A step that brings back a sprite run past the pool end asks for the missing frames.
+export const undoEdit = () => undoWithSpriteCheck();
+export const redoEdit = () => redoWithSpriteCheck();
 
 // The pieces below belong to parts of the program that have not been built yet: their rows are
 // present and do nothing until then.
