@@ -3,8 +3,8 @@
 
 import { projectStore } from '../document';
 import { lastSpriteIdCeiling } from '../document/limits';
-import type { SpriteOwner } from '../document/sprite-runs';
-import { clearOwnerField, ownerRuns } from '../document/spriteOwnership';
+import type { SpriteOwner } from '../document/spriteRuns';
+import { ownerRuns } from '../document/spriteOwnership';
 import { openFileDialog, type DialogFilter } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
 import type { MenuItem } from '../shell/menuItem';
@@ -204,11 +204,7 @@ export class SpritesTabState {
     });
     if (!confirmed) return;
     // The fields are cleared as their own step, before the deletion that cannot be undone.
-    const current = usersOf(ids);
-    if (current.length > 0) {
-      for (const owner of current) clearOwnerField(projectStore.data, owner);
-      projectStore.commit();
-    }
+    projectStore.setSpriteFields(usersOf(ids).map((owner) => ({ field: owner, value: null })));
     let failure: string | null = null;
     await this.#busyWork(async () => {
       const result = await deleteSprites(ids);
