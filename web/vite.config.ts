@@ -13,7 +13,7 @@ const publicSettings = {
 };
 
 const defaultExclude = ['node_modules/**', 'build/**', '.svelte-kit/**'];
-const pureTests = ['document/**/*.test.ts', 'evolution/**/*.test.ts', 'layering.test.ts'];
+const pureTests = ['document/**/*.test.ts', 'evolution/**/*.test.ts', 'layering.test.ts', 'themeVariables.test.ts'];
 
 export default defineConfig({
   plugins: [sveltekit()],
