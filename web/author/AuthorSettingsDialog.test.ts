@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { dialogs } from '../shell/dialogs.svelte';
+import { textInputMenuItems } from '../shell/textInputMenu';
 import { toasts } from '../shell/toasts.svelte';
 import { authorIdentity } from './authorIdentity.svelte';
 import AuthorSettingsDialog from './AuthorSettingsDialog.svelte';
@@ -76,10 +77,13 @@ describe('AuthorSettingsDialog', () => {
     expect(setSecret).toHaveBeenCalledWith('00112233445566778899aabbccddeeff');
   });
 
-  it('shows the id masked, one bullet per character', async () => {
+  it('shows the id masked, one bullet per character, and its text menu never copies the mask', async () => {
     authorIdentity.secret = '0123456789abcdef0123456789abcdef';
     await openDialog();
-    expect((screen.getByLabelText('Author ID') as HTMLInputElement).value).toBe('•'.repeat(32));
+    const id = screen.getByLabelText('Author ID') as HTMLInputElement;
+    expect(id.value).toBe('•'.repeat(32));
+    const rows = textInputMenuItems(id);
+    expect(rows.filter((row) => !row.disabled).map((row) => row.label)).toEqual(['Select All']);
     authorIdentity.secret = null;
   });
 });

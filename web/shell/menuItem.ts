@@ -3,4 +3,6 @@ export interface MenuItem {
   action: () => void;
   /** Drawn in red for destructive actions. */
   danger?: boolean;
+  /** Shown greyed; it cannot be chosen. */
+  disabled?: boolean;
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cutSelection, pasteClipboard, textInputMenuItems, textInputTarget } from './textInputMenu';
+import { cutSelection, maskedFieldAttributes, pasteClipboard, textInputMenuItems, textInputTarget } from './textInputMenu';
 
 // The shell's clipboard cannot run here: stand in for the injected bridge object.
 function fakeShell(clipboard: { text: string; failWrites?: boolean }) {
@@ -49,11 +49,16 @@ describe('text-input menu', () => {
     expect(textInputTarget(el) !== null).toBe(opens);
   });
 
-  it('offers only Copy and Select All where the text cannot change', () => {
-    const rows = (attrs: Record<string, string>) => textInputMenuItems(field('x', 0, 1, attrs).input).map((r) => r.label);
-    expect(rows({})).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
-    expect(rows({ readonly: '' })).toEqual(['Copy', 'Select All']);
-    expect(rows({ disabled: '' })).toEqual(['Copy', 'Select All']);
+  it.each<[string, Record<string, string>, string[]]>([
+    ['an editable field', {}, []],
+    ['a read-only field', { readonly: '' }, ['Cut', 'Paste']],
+    ['a disabled field', { disabled: '' }, ['Cut', 'Paste']],
+    ['a read-only mask of a secret', { readonly: '', ...maskedFieldAttributes }, ['Cut', 'Copy', 'Paste']],
+    ['a password field', { type: 'password' }, ['Cut', 'Copy']]
+  ])('always shows the four rows; in %s these are disabled: %j', (_name, attrs, disabled) => {
+    const rows = textInputMenuItems(field('x', 0, 1, attrs).input);
+    expect(rows.map((r) => r.label)).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
+    expect(rows.filter((r) => r.disabled).map((r) => r.label)).toEqual(disabled);
   });
 
   it('Paste replaces the selection, leaves the caret after it and commits once', async () => {

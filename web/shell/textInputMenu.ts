@@ -3,6 +3,12 @@ import type { MenuItem } from './menuItem';
 
 export type TextInputTarget = HTMLInputElement | HTMLTextAreaElement;
 
+/**
+ * Marks a field whose text stands in for a secret (one bullet per character): what it shows is
+ * not the value, so it is never copied or cut.
+ */
+export const maskedFieldAttributes = { 'data-masked': '' } as const;
+
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'email', 'tel', 'password', '']);
 
 /** The element a right click should offer Cut, Copy, Paste and Select All for, if any. */
@@ -59,15 +65,17 @@ export function selectAllText(el: TextInputTarget): void {
   el.select();
 }
 
-/** The menu rows for one input; an input the user cannot change offers only Copy and Select All. */
+/**
+ * The four rows for one input; those that cannot act there are disabled: Cut and Paste where the
+ * text cannot change, Cut and Copy where it is a mask or a password.
+ */
 export function textInputMenuItems(el: TextInputTarget): MenuItem[] {
-  const copy = { label: 'Copy', action: () => void copySelection(el) };
-  const selectAll = { label: 'Select All', action: () => selectAllText(el) };
-  if (el.readOnly || el.disabled) return [copy, selectAll];
+  const fixed = el.readOnly || el.disabled;
+  const hidden = el.hasAttribute('data-masked') || (el instanceof HTMLInputElement && el.type === 'password');
   return [
-    { label: 'Cut', action: () => void cutSelection(el) },
-    copy,
-    { label: 'Paste', action: () => void pasteClipboard(el) },
-    selectAll
+    { label: 'Cut', action: () => void cutSelection(el), disabled: fixed || hidden },
+    { label: 'Copy', action: () => void copySelection(el), disabled: hidden },
+    { label: 'Paste', action: () => void pasteClipboard(el), disabled: fixed },
+    { label: 'Select All', action: () => selectAllText(el) }
   ];
 }
