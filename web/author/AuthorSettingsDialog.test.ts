@@ -77,6 +77,16 @@ describe('AuthorSettingsDialog', () => {
     expect(setSecret).toHaveBeenCalledWith('00112233445566778899aabbccddeeff');
   });
 
+  it('says plainly when the id lasts for this session only', async () => {
+    await openDialog();
+    const note = 'No keyring is available, so this Author ID lasts for this session only.';
+    expect(screen.queryByText(note)).toBeNull();
+    authorIdentity.sessionOnly = true;
+    await settle();
+    expect(screen.getByText(note)).toBeTruthy();
+    authorIdentity.sessionOnly = false;
+  });
+
   it('shows the id masked, one bullet per character, and its text menu never copies the mask', async () => {
     authorIdentity.secret = '0123456789abcdef0123456789abcdef';
     await openDialog();

@@ -30,6 +30,8 @@ export class AuthorIdentity {
   secret = $state<string | null>(null);
   name = $state('');
   publicId = $state<string | null>(null);
+  /** No keyring could keep the id: it, and any id the user sets, lasts for this session only. */
+  sessionOnly = $state(false);
 
   private started: Promise<void> | null = null;
   private readonly services: IdentityServices;
@@ -78,10 +80,9 @@ export class AuthorIdentity {
     } catch (error) {
       // The keyring is there but cannot be read (locked, no service): the id it holds still
       // exists, so nothing may be written over it. This run gets an id of its own.
+      // Author Settings says so; a message at every start would only repeat it.
       console.warn('[author] the keyring could not be read; using an author id for this session only', reason(error));
-      this.services.reportError(
-        `Your Author ID could not be read, so this session uses a temporary one. ${reason(error)}`
-      );
+      this.sessionOnly = true;
       this.useSessionSecret();
       await this.derive();
       return;
@@ -95,6 +96,7 @@ export class AuthorIdentity {
       // The plain copy goes only once the keyring is known to hold an id: otherwise a failed
       // write would lose the user's identity for good.
       if (kept.stored) this.services.removeLocal(LEGACY_SECRET_KEY);
+      else this.sessionOnly = true;
     }
     await this.derive();
   }
@@ -123,7 +125,9 @@ export class AuthorIdentity {
   private async replaceSecret(secret: string): Promise<void> {
     await this.init();
     try {
-      await this.services.storeSecret(secret);
+      // Without a keyring the new id holds for the session; nothing is written, so an id that a
+      // keyring we could not read still keeps is never overwritten.
+      if (!this.sessionOnly) await this.services.storeSecret(secret);
     } catch (error) {
       this.services.reportError(`Your Author ID could not be changed. ${reason(error)}`);
       return;

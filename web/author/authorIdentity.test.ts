@@ -114,17 +114,31 @@ describe('AuthorIdentity', () => {
     expect(local.get(LEGACY_SECRET_KEY)).toBe(OLD);
   });
 
-  it('treats a keyring it cannot read as unavailable, not empty: nothing is written over it', async () => {
+  it('treats a keyring it cannot read as unavailable, not empty: nothing is written over it, nothing is reported', async () => {
     const { services, local, errors } = fakeServices({ keyring: 'locked', local: { [LEGACY_SECRET_KEY]: OLD } });
     const identity = new AuthorIdentity(services);
     await identity.init();
-    expect(identity.secret).toBe(OLD);
-    expect(identity.publicId).toBe(`public-${OLD}`);
+    expect([identity.secret, identity.publicId, identity.sessionOnly]).toEqual([OLD, `public-${OLD}`, true]);
     expect(services.storeSecret).not.toHaveBeenCalled();
     expect(local.get(LEGACY_SECRET_KEY)).toBe(OLD);
-    expect(errors).toEqual([
-      'Your Author ID could not be read, so this session uses a temporary one. The system keyring is locked.'
-    ]);
+    expect(errors).toEqual([]);
+  });
+
+  it.each<[string, { keyring?: 'locked'; storeFails?: boolean }]>([
+    ['cannot be read', { keyring: 'locked' }],
+    ['refuses the first id', { storeFails: true }]
+  ])('when the keyring %s, a generated or pasted id holds for the session', async (_name, keyring) => {
+    const { services, errors } = fakeServices(keyring);
+    const identity = new AuthorIdentity(services);
+    await identity.init();
+    expect(identity.sessionOnly).toBe(true);
+    await identity.generate();
+    const generated = identity.secret;
+    expect(generated).toMatch(/^[0-9a-f]{32}$/);
+    expect(await identity.setSecret(NEW)).toBe(true);
+    expect([identity.secret, identity.publicId]).toEqual([NEW, `public-${NEW}`]);
+    expect(errors).toEqual([]);
+    expect(vi.mocked(services.storeSecret).mock.calls.length).toBeLessThanOrEqual(1);
   });
 
   it('setSecret stores a pasted id normalised and derives the new public id', async () => {
