@@ -282,9 +282,14 @@ async function copiedAuthorId(app) {
   await menu(app, 'App', 'Author Settings…');
   await (await button(app, 'Copy')).click();
   await find(app, `//*[${xpathText('Author ID copied.')}]`, 'the copy toast');
-  const r = await app.invoke('plugin:clipboard-manager|read_text');
-  assert.ok(r.ok, r.error);
-  return r.value;
+  // An earlier copy's toast may still show: the clipboard itself says when this copy arrived.
+  const deadline = Date.now() + WAIT;
+  for (;;) {
+    const r = await app.invoke('plugin:clipboard-manager|read_text');
+    assert.ok(r.ok, r.error);
+    if (r.value !== '' || Date.now() > deadline) return r.value;
+    await sleep(50);
+  }
 }
 
 test('without a usable keyring the author id lasts one session and is written nowhere', async (t) => {
@@ -300,10 +305,24 @@ test('without a usable keyring the author id lasts one session and is written no
   }
   t.after(() => app.stop());
   await withEvidence(app, 'no-keyring', async () => {
-    await find(app, `//*[starts-with(normalize-space(.),'Your Author ID could not be read')]`, 'the keyring warning');
     const first = await copiedAuthorId(app);
     assert.ok(isId(first), first);
     assert.equal((await app.invoke('read_author_secret')).ok, false);
+    // Author Settings says why; the start itself reports nothing.
+    await find(app, `//*[@role='dialog']//*[${xpathText('No keyring is available, so this Author ID lasts for this session only.')}]`, 'the session note');
+    assert.deepEqual(await app.exec("return [...document.querySelectorAll('.app-toast-error')].map((t) => t.textContent)"), []);
+
+    // A new id holds for the rest of the session.
+    await (await find(app, `//button[contains(normalize-space(.),'Advanced')]`)).click();
+    await (await button(app, 'Generate new ID')).click();
+    const confirm = await find(app, `//*[@role='dialog'][.//*[${xpathText('Generate a new Author ID?')}]]`);
+    await (await confirm.findElement(By.xpath(`.//button[${xpathText('OK')}]`))).click();
+    await until(app, "return document.querySelectorAll('[role=dialog]').length === 1", 'the question closing');
+    await (await button(app, 'Close')).click();
+    await noDialog(app);
+    const generated = await copiedAuthorId(app);
+    assert.ok(isId(generated) && generated !== first, generated);
+    assert.deepEqual(await app.exec("return [...document.querySelectorAll('.app-toast-error')].map((t) => t.textContent)"), []);
 
     await app.restart();
     const second = await copiedAuthorId(app);

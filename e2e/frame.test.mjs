@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { sleep, startApp } from './harness.mjs';
-import { Button, By, Key, WAIT, find, hasText, shots, until } from './page.mjs';
+import { startApp } from './harness.mjs';
+import { Button, By, Key, WAIT, dialogSettled, find, hasText, notBusy, shots, until, waitFor, waitTitle } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
@@ -121,8 +121,16 @@ test('launch page: menus with the project rows disabled, About box, and keys the
     await app.askedDialogs();
     await press(app, Key.CONTROL, 'n');
     await press(app, Key.CONTROL, 'o');
-    await sleep(300);
-    assert.deepEqual(await app.askedDialogs(), []);
+    // The menu row asks for its dialog after the keys were handled: if they had asked, theirs
+    // would come first.
+    await app.answerDialogs([null]);
+    await chooseMenuRow(app, 'File', 'New Project');
+    const asked = await waitFor(async () => {
+      const list = await app.askedDialogs();
+      return list.length > 0 && list;
+    }, 'the New Project dialog');
+    assert.deepEqual(asked.map((d) => d.title), ['Create New Project']);
+    await notBusy(app);
   });
 
   await t.test('About box', async () => {
@@ -156,7 +164,8 @@ test('launch page: menus with the project rows disabled, About box, and keys the
     for (const key of ['r', 'f', 'g', 'p']) await press(app, Key.CONTROL, key);
     await press(app, Key.CONTROL, Key.SHIFT, 'R');
     await rightClick(app, await app.driver.findElement(By.css('.title-bar .spacer')));
-    await sleep(300);
+    // A reload would have started over with neither the mark nor the list.
+    await until(app, 'return window.__seen?.filter(([key]) => key === "contextmenu").length === 1', 'the right click');
     assert.equal(await app.exec('return window.__pageMark'), 'still here');
     const seen = (await app.exec('return __seen')).filter(([key]) => !['Control', 'Shift'].includes(key));
     assert.deepEqual(seen, [
@@ -170,6 +179,48 @@ test('launch page: menus with the project rows disabled, About box, and keys the
       ['contextmenu', true]
     ]);
     assert.equal(await app.exec("return document.querySelector('.app-context-menu')"), null);
+  });
+});
+
+test('launch page: a 416 px column, whole rows in the recent list, and nothing to start while busy', async (t) => {
+  await mkdir(shots, { recursive: true });
+  const app = await startApp();
+  t.after(() => app.stop());
+  // Six recent projects, two with names and paths longer than the column.
+  const now = new Date().toISOString();
+  const recent = Array.from({ length: 6 }, (_, i) => ({
+    path: i < 2 ? `/home/ana/rosters/${'very-long-folder-name/'.repeat(6)}Spring ${i}.nmbr` : `/home/ana/rosters/Roster ${i}.nmbr`,
+    name: i < 2 ? `A roster whose title is far too long to fit on one line of the list ${i}` : `Roster ${i}`,
+    lastOpened: now
+  }));
+  await app.exec("localStorage.setItem('nimbrel-app:recent', arguments[0])", JSON.stringify(recent));
+  await app.restart();
+  await find(app, `//*[${hasText('Recent')}]`, 'the recent list');
+  await app.screenshot(join(shots, 'frame-launch-recent.png'));
+
+  await t.test('the column, its buttons and its list are 416 px wide; the list box cuts no row', async () => {
+    const layout = await app.exec(`const list = document.querySelector('.recent ul');
+      const box = list.getBoundingClientRect();
+      const rows = [...list.children].map((li) => li.getBoundingClientRect());
+      return {
+        column: document.querySelector('.column').getBoundingClientRect().width,
+        buttons: document.querySelector('.actions').getBoundingClientRect().width,
+        list: box.width,
+        rows: rows.length,
+        shown: box.height,
+        cut: rows.filter((r) => r.top < box.bottom - 0.5 && r.bottom > box.bottom + 0.5).length
+      };`);
+    assert.deepEqual(layout, { column: 416, buttons: 416, list: 416, rows: 6, shown: 168, cut: 0 });
+  });
+
+  await t.test('while an action waits for its file dialog, every button and menu of the page is disabled', async () => {
+    // No scripted answer: the real file dialog opens and stays open, so the page stays busy.
+    await (await find(app, `//button[${hasText('↑ Open Project…')}]`, 'the Open button')).click();
+    await until(app, "return document.querySelector('[aria-busy=true]') !== null", 'the page to turn busy');
+    const enabled = await app.exec(
+      "return [...document.querySelectorAll('.launch .menu-trigger, .launch main button')].filter((b) => !b.disabled).map((b) => b.textContent.trim())"
+    );
+    assert.deepEqual(enabled, []);
   });
 });
 
@@ -213,6 +264,28 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await app.screenshot(join(shots, 'frame-editor.png'));
   });
 
+  await t.test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the typing inside a text field', async () => {
+    const title = await app.driver.findElement(By.xpath(`//input[@id=//label[${hasText('Title')}]/@for]`));
+    const value = (text) => until(app, 'return arguments[0].value === arguments[1]', `the field to read "${text}"`, title, text);
+    await title.click();
+    await press(app, Key.CONTROL, 'z');
+    await value('');
+    // The document follows the field: back at the saved (empty) title, clean again.
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
+    await press(app, Key.CONTROL, 'y');
+    await value('Spring Roster');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
+    await title.sendKeys(Key.BACK_SPACE, Key.BACK_SPACE);
+    await value('Spring Rost');
+    await press(app, Key.CONTROL, 'z');
+    await value('Spring Roster');
+    await press(app, Key.CONTROL, Key.SHIFT, 'z');
+    await value('Spring Rost');
+    await press(app, Key.CONTROL, 'z');
+    await value('Spring Roster');
+    assert.equal(await app.exec('return document.activeElement === arguments[0]', title), true);
+  });
+
   await t.test('the text-input menu cuts and pastes through the clipboard', async () => {
     const title = await app.driver.findElement(By.xpath(`//input[@id=//label[${hasText('Title')}]/@for]`));
     const row = async (label) =>
@@ -239,7 +312,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await chooseMenuRow(app, 'App', 'Author Settings…');
     const name = await find(app, `//*[@role='dialog']//input[@id=//label[${hasText('Author Name')}]/@for]`, 'the name field');
     await app.driver.wait(() => name.isDisplayed(), WAIT);
-    await sleep(300); // the dialog's opening animation
+    await dialogSettled(app);
     await name.click();
     await name.sendKeys('Ada');
     await contextClickText(app, name);
@@ -280,16 +353,14 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await app.askedDialogs();
     await app.answerDialogs([null]);
     await save.click();
-    await until(app, 'return true', 'a turn of the page');
-    const deadline = Date.now() + WAIT;
-    let asked = [];
-    while (asked.length === 0 && Date.now() < deadline) {
-      asked = await app.askedDialogs();
-      await sleep(50);
-    }
+    const asked = await waitFor(async () => {
+      const list = await app.askedDialogs();
+      return list.length > 0 && list;
+    }, 'the save dialog');
     assert.equal(asked.length, 1);
     assert.equal(asked[0].kind, 'save');
-    await sleep(300);
+    // Once the cancelled save has ended, the prompt is still there with its question.
+    await notBusy(app);
     await promptButton(app, "Don't Save");
   });
 
@@ -336,10 +407,11 @@ test('the guard around file actions in a real project: ask when dirty, act at on
     assert.ok((await stat(first)).mtimeMs > before, 'the file was written again');
   });
 
-  await t.test('File → Close Project on a clean document goes to the launch page at once', async () => {
+  await t.test('File → Close Project on a clean document goes to the launch page at once, titled for the program', async () => {
     await chooseMenuRow(app, 'File', 'Close Project');
     await gone(app, '[role=tablist]', 'the editor page going away');
     assert.equal(await app.exec("return document.querySelector('[role=dialog]')"), null);
+    await waitTitle(app, 'Nimbrel App');
   });
 
   await t.test('closing the window on a dirty document with Save saves, then ends with status 0', async () => {

@@ -38,7 +38,7 @@ const { Builder } = require('selenium-webdriver');
 export const appBinary = resolve(repo, process.env.NIMBREL_APP ?? 'build/test/nimbrel-app');
 export const APP_IDENTIFIER = 'org.nimbrel.app';
 const APP_NAME = 'nimbrel-app';
-const STEP_TIMEOUT = 30_000;
+const STEP_TIMEOUT = 60_000;
 
 export function withTimeout(promise, ms, what) {
   let timer;

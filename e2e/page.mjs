@@ -10,17 +10,38 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const { Button, By, Key } = createRequire(join(repo, 'web', 'package.json'))('selenium-webdriver');
 export const shots = process.env.NIMBREL_E2E_SHOTS ?? join(tmpdir(), 'nimbrel-e2e-shots');
 
-export const WAIT = 15_000;
+/** The longest wait for a state; generous, since a loaded machine may take long to get there. */
+export const WAIT = 30_000;
 
-/** Polls the page until the script returns a truthy value; returns that value. */
-export async function until(app, script, what, ...args) {
+/** Polls until `probe` answers a truthy value; returns that value. */
+export async function waitFor(probe, what) {
   const deadline = Date.now() + WAIT;
   for (;;) {
-    const value = await app.exec(script, ...args);
+    const value = await probe();
     if (value) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
   }
+}
+
+/** Polls the page until the script returns a truthy value; returns that value. */
+export function until(app, script, what, ...args) {
+  return waitFor(() => app.exec(script, ...args), what);
+}
+
+/** Waits until the window's title is `title`. */
+export function waitTitle(app, title) {
+  return waitFor(async () => (await app.invoke('plugin:window|title')).value === title, `the window title ${title}`);
+}
+
+/** Waits until no file action runs: the page is busy while one does. */
+export function notBusy(app) {
+  return until(app, "return document.querySelector('[aria-busy=true]') === null", 'the file action to end');
+}
+
+/** Waits until the open dialog has finished its opening animation, so that it sits where it stays. */
+export function dialogSettled(app) {
+  return until(app, "const d = document.querySelector('[role=dialog]'); return d !== null && d.getAnimations().length === 0", 'the dialog to settle');
 }
 
 /** An XPath predicate: the element's whole text, with white space folded, is `text`. */

@@ -103,6 +103,52 @@ describe('OverviewTab', () => {
     expect(projectStore.dirty).toBe(true);
   });
 
+  it('reaches every chip by keyboard; Delete and the menu key act on the own ones only', async () => {
+    render(OverviewTab);
+    const chip = (text: string) => screen.getByRole('button', { name: text });
+    for (const text of ['Ana', 'Bo', 'Mine', 'Theirs', 'Anyone']) expect(chip(text).tabIndex).toBe(0);
+
+    await fireEvent.keyDown(chip('Theirs'), { key: 'Delete' });
+    await fireEvent.keyDown(chip('Anyone'), { key: 'Delete' });
+    await settle();
+    expect(chips('Additional credits')).toEqual(['Mine', 'Theirs']);
+
+    await fireEvent.keyDown(chip('Bo'), { key: 'ContextMenu' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    chip('Ana').focus();
+    await fireEvent.keyDown(chip('Ana'), { key: 'ContextMenu' });
+    await settle();
+    const row = screen.getByRole('menuitem', { name: 'Remove credit' });
+    expect(document.activeElement).toBe(row);
+    await fireEvent.keyDown(row, { key: 'Escape' });
+    await settle();
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(chip('Ana'));
+  });
+
+  it('fades a chip row out at each edge that has more chips beyond it', async () => {
+    render(OverviewTab);
+    const row = screen.getByRole('list', { name: 'Additional credits' });
+    // jsdom lays nothing out: give the row the sizes of one that holds twice what it shows.
+    let scrollLeft = 0;
+    Object.defineProperties(row, {
+      scrollWidth: { configurable: true, get: () => 400 },
+      clientWidth: { configurable: true, get: () => 200 },
+      scrollLeft: { configurable: true, get: () => scrollLeft }
+    });
+    const cues = () => ['more-before', 'more-after'].filter((name) => row.classList.contains(name));
+    for (const [at, expected] of [
+      [0, ['more-after']],
+      [100, ['more-before', 'more-after']],
+      [200, ['more-before']]
+    ] as const) {
+      scrollLeft = at;
+      await fireEvent.scroll(row);
+      await settle();
+      expect(cues()).toEqual(expected);
+    }
+  });
+
   it('removes the own author credit only after the confirmation', async () => {
     render(OverviewTab);
     expect(chips('Authors')).toEqual(['Ana', 'Bo']);
