@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { sleep, startApp } from './harness.mjs';
-import { By, Key, WAIT, find, hasText as xpathText, shots, until } from './page.mjs';
+import { startApp } from './harness.mjs';
+import { By, Key, find, hasText as xpathText, shots, until, waitFor, waitTitle } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${xpathText(text)}]`, `button "${text}"`);
 
@@ -30,20 +30,6 @@ async function field(app, label) {
 
 const pathname = (app) => app.exec('return location.pathname');
 const waitPath = (app, path) => until(app, 'return location.pathname === arguments[0]', `route ${path}`, path);
-
-async function windowTitle(app) {
-  const r = await app.invoke('plugin:window|title');
-  assert.ok(r.ok, r.error);
-  return r.value;
-}
-
-async function waitTitle(app, title) {
-  const deadline = Date.now() + WAIT;
-  while ((await windowTitle(app)) !== title) {
-    if (Date.now() > deadline) assert.equal(await windowTitle(app), title);
-    await sleep(50);
-  }
-}
 
 /** The entry names of a ZIP archive, as Python's zipfile reads them. */
 function zipNames(path) {
@@ -143,9 +129,7 @@ async function mainRoad(app) {
   await app.answerDialogs([first]);
   await menu(app, 'File', 'New Project');
   await until(app, `return document.body.innerText.includes('Untitled Roster')`, 'the second new project');
-  const deadlineNew = Date.now() + WAIT;
-  while (!(await exists(first)) && Date.now() < deadlineNew) await sleep(50);
-  assert.ok(await exists(first), 'the new project file was written');
+  await waitFor(() => exists(first), 'the new project file');
   assert.deepEqual(zipNames(first).slice(0, 1), ['project.enc']);
   assert.deepEqual(
     (await app.askedDialogs()).map((d) => d.title),
@@ -186,9 +170,7 @@ async function mainRoad(app) {
   // Save As proposes the current file and moves the project to the new one.
   await app.answerDialogs([copy]);
   await menu(app, 'File', 'Save As…');
-  const deadline = Date.now() + WAIT;
-  while (!(await exists(copy)) && Date.now() < deadline) await sleep(50);
-  assert.ok(await exists(copy), 'Save As wrote the second file');
+  await waitFor(() => exists(copy), 'the file Save As writes');
   const saveAs = (await app.askedDialogs()).find((d) => d.title === 'Save Project As');
   assert.equal(saveAs.defaultPath, first);
   assert.deepEqual(zipNames(copy), zipNames(first));
@@ -244,11 +226,7 @@ test('the author identity lives in the keyring and survives a restart', async (t
       return r.value;
     };
     // The first start keeps a new id in the keyring.
-    const deadline = Date.now() + WAIT;
-    while (!isId(await read())) {
-      if (Date.now() > deadline) throw new Error('no author id was stored');
-      await sleep(100);
-    }
+    await waitFor(async () => isId(await read()), 'an author id in the keyring');
 
     // An id pasted in Author Settings is kept too, and the next start uses it.
     const pasted = '00112233445566778899aabbccddeeff';
@@ -259,11 +237,7 @@ test('the author identity lives in the keyring and survives a restart', async (t
     await (await button(app, 'Paste ID from clipboard')).click();
     const confirm = await find(app, `//*[@role='dialog'][.//*[${xpathText('Replace your Author ID?')}]]`);
     await (await confirm.findElement(By.xpath(`.//button[${xpathText('OK')}]`))).click();
-    const stored = Date.now() + WAIT;
-    while ((await read()) !== pasted) {
-      if (Date.now() > stored) assert.equal(await read(), pasted);
-      await sleep(100);
-    }
+    await waitFor(async () => (await read()) === pasted, 'the pasted id in the keyring');
 
     await app.restart();
     assert.equal(await read(), pasted);
@@ -283,13 +257,11 @@ async function copiedAuthorId(app) {
   await (await button(app, 'Copy')).click();
   await find(app, `//*[${xpathText('Author ID copied.')}]`, 'the copy toast');
   // An earlier copy's toast may still show: the clipboard itself says when this copy arrived.
-  const deadline = Date.now() + WAIT;
-  for (;;) {
+  return waitFor(async () => {
     const r = await app.invoke('plugin:clipboard-manager|read_text');
     assert.ok(r.ok, r.error);
-    if (r.value !== '' || Date.now() > deadline) return r.value;
-    await sleep(50);
-  }
+    return r.value;
+  }, 'the copied id');
 }
 
 test('without a usable keyring the author id lasts one session and is written nowhere', async (t) => {

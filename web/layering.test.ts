@@ -1,5 +1,6 @@
 // The front end's folders form levels, and a folder imports only from its own level or below:
-// services, then the document, then the features, then the frame, then the routes.
+// services, then the document, then the features, then the frame, then the routes. And only the
+// store's own operations change the document.
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -54,6 +55,28 @@ test('no folder imports from a folder above it, and the pure folders import only
         const impure = pure.has(folder) && !pure.has(target);
         if (upward || impure) wrong.push(`${relative(root, file)} -> ${spec}`);
       }
+    }
+  }
+  expect(wrong).toEqual([]);
+});
+
+test('outside the document folder nothing writes into the store\'s document', () => {
+  // An assignment, or a list change, through a path that starts at a store's `data`.
+  const write = /\b(?:projectStore|store)\.data(?:\.\w+|\[[^\]]+\])*(?:\s*(?:[-+*/]?=(?!=)|\+\+|--)|\.(?:push|pop|shift|unshift|splice|sort|reverse|fill)\()/;
+  const wrong: string[] = [];
+  for (const folder of Object.keys(levels).filter((name) => name !== 'document')) {
+    let files: string[];
+    try {
+      files = sources(join(root, folder));
+    } catch {
+      continue;
+    }
+    for (const file of files) {
+      readFileSync(file, 'utf8')
+        .split('\n')
+        .forEach((line, i) => {
+          if (write.test(line)) wrong.push(`${relative(root, file)}:${i + 1}: ${line.trim()}`);
+        });
     }
   }
   expect(wrong).toEqual([]);

@@ -4,7 +4,7 @@ import { fieldHistoryKey, noteBeforeInput, noteFocus, noteInput } from './fieldH
 beforeAll(() => {
   window.addEventListener('focusin', noteFocus, true);
   window.addEventListener('beforeinput', noteBeforeInput, true);
-  window.addEventListener('input', noteInput, true);
+  window.addEventListener('input', noteInput);
   window.addEventListener('keydown', (e) => fieldHistoryKey(e));
 });
 
@@ -70,6 +70,17 @@ describe('undo and redo inside a text field', () => {
     type(input, 'q');
     press(input, 'y');
     expect(input.value).toBe('abq');
+  });
+
+  it('keeps its steps in a field that rewrites what is typed', () => {
+    const { input } = field('1.0');
+    input.addEventListener('input', () => (input.value = input.value.replace(/[^0-9.]/g, '')));
+    type(input, '2');
+    type(input, 'x');
+    type(input, '3');
+    expect(input.value).toBe('1.023');
+    press(input, 'z');
+    expect(input.value).toBe('1.0');
   });
 
   it('forgets its steps when the text was set from outside (a document undo, a new project)', () => {

@@ -63,7 +63,11 @@ export function noteBeforeInput(e: Event): void {
   recordOf(el).before = stateOf(el);
 }
 
-/** After an edit: one more step, or the same step when it continues a run of typing or deleting. */
+/**
+ * After an edit, once the field's own handlers have run (listen in the bubbling phase: a field
+ * may rewrite what was typed): one more step, or the same step when it continues a run of typing
+ * or deleting.
+ */
 export function noteInput(e: Event): void {
   const el = textInputTarget(e.target);
   if (!el || replaying) return;
