@@ -282,6 +282,7 @@ test('without a usable keyring the author id lasts one session and is written no
     assert.equal((await app.invoke('read_author_secret')).ok, false);
     // Author Settings says why; the start itself reports nothing.
     await find(app, `//*[@role='dialog']//*[${xpathText('No keyring is available, so this Author ID lasts for this session only.')}]`, 'the session note');
+    await shot(app, 'author-settings-no-keyring');
     assert.deepEqual(await app.exec("return [...document.querySelectorAll('.app-toast-error')].map((t) => t.textContent)"), []);
 
     // A new id holds for the rest of the session.
