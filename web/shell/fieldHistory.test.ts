@@ -83,6 +83,21 @@ describe('undo and redo inside a text field', () => {
     expect(input.value).toBe('1.0');
   });
 
+  it('works in number fields too, which have no selection', () => {
+    const input = document.createElement('input');
+    input.type = 'number';
+    input.value = '7';
+    document.body.append(input);
+    input.focus();
+    for (const digit of ['4', '2']) {
+      input.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, inputType: 'insertText' }));
+      input.value += digit;
+      input.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+    }
+    expect(press(input, 'z')).toBe(true);
+    expect(input.value).toBe('7');
+  });
+
   it('forgets its steps when the text was set from outside (a document undo, a new project)', () => {
     const { input } = field('');
     type(input, 'abc');

@@ -29,6 +29,12 @@ const stepLimit = 100;
 const records = new WeakMap<TextInputTarget, FieldRecord>();
 let replaying = false;
 
+/** The fields typed into: the text fields of the text menu, and number fields. */
+function fieldOf(target: EventTarget | null): TextInputTarget | null {
+  if (target instanceof HTMLInputElement && target.type === 'number') return target;
+  return textInputTarget(target);
+}
+
 function stateOf(el: TextInputTarget): FieldState {
   return { value: el.value, start: el.selectionStart ?? el.value.length, end: el.selectionEnd ?? el.value.length };
 }
@@ -52,13 +58,13 @@ function recordOf(el: TextInputTarget): FieldRecord {
 
 /** A field that takes the focus starts from the text it shows. */
 export function noteFocus(e: Event): void {
-  const el = textInputTarget(e.target);
+  const el = fieldOf(e.target);
   if (el && !replaying) recordOf(el);
 }
 
 /** Before an edit: the state it starts from. */
 export function noteBeforeInput(e: Event): void {
-  const el = textInputTarget(e.target);
+  const el = fieldOf(e.target);
   if (!el || replaying) return;
   recordOf(el).before = stateOf(el);
 }
@@ -69,7 +75,7 @@ export function noteBeforeInput(e: Event): void {
  * or deleting.
  */
 export function noteInput(e: Event): void {
-  const el = textInputTarget(e.target);
+  const el = fieldOf(e.target);
   if (!el || replaying) return;
   const record = records.get(el);
   if (!record) {
@@ -96,7 +102,7 @@ export function fieldHistoryKey(e: KeyboardEvent): boolean {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return false;
   const key = e.key.toLowerCase();
   const step = key === 'z' ? (e.shiftKey ? 'redo' : 'undo') : key === 'y' ? 'redo' : null;
-  const el = textInputTarget(e.target);
+  const el = fieldOf(e.target);
   if (step === null || !el || el.readOnly || el.disabled) return false;
   e.preventDefault();
   const record = recordOf(el);
@@ -110,7 +116,11 @@ export function fieldHistoryKey(e: KeyboardEvent): boolean {
 
 function show(el: TextInputTarget, record: FieldRecord, state: FieldState): void {
   el.value = state.value;
-  el.setSelectionRange?.(state.start, state.end);
+  try {
+    el.setSelectionRange(state.start, state.end);
+  } catch {
+    // Number fields have no selection to put back.
+  }
   record.last = state.value;
   record.lastKind = null;
   replaying = true;
