@@ -13,6 +13,7 @@ foreach(dir ${NIMBREL_TEST_DIRS})
   get_filename_component(name ${dir} NAME)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE nimbrel_core GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE NIMBREL_TEST_DATA_DIR="${dir}/data" NIMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Some tests check their results against node scripts: the node found at configure.
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600

@@ -203,14 +203,14 @@ async function startDriver(env) {
  * A launcher around the binary that keeps the program's output and exit status in files, since the
  * driver starts the program and nobody else sees it end.
  */
-async function writeLauncher(dir, run) {
+async function writeLauncher(dir, run, closedStreams) {
   const launcher = join(dir, `launch-${run}.sh`);
   const status = join(dir, `exit-status-${run}`);
   const log = join(dir, `app-${run}.log`);
   await writeFile(
     launcher,
     `#!/bin/sh
-'${appBinary}' "$@" >'${log}' 2>&1 &
+${closedStreams ? `'${appBinary}' "$@" >'${log}' 2>&- &` : `'${appBinary}' "$@" >'${log}' 2>&1 &`}
 child=$!
 trap 'kill -TERM $child 2>/dev/null' TERM INT
 wait $child; status=$?
@@ -237,7 +237,7 @@ async function readStatus(file, ms) {
 /**
  * Starts the program with a WebDriver session and waits until its window is visible.
  * Options: xdg (reuse folders), beforeStart(xdg) (prepare files before the program starts),
- * waitVisible (default true).
+ * waitVisible (default true), closedStreams (start the program with standard error closed).
  */
 export async function startApp(options = {}) {
   const xdg = options.xdg ?? (await makeXdg());
@@ -248,7 +248,7 @@ export async function startApp(options = {}) {
   try {
     const driver = await startDriver(env);
     driverProc = driver.proc;
-    const app = new App(xdg, xvfb, driver);
+    const app = new App(xdg, xvfb, driver, options.closedStreams ?? false);
     await app.open(options.waitVisible ?? true);
     return app;
   } catch (e) {
@@ -259,8 +259,9 @@ export async function startApp(options = {}) {
 }
 
 class App {
-  constructor(xdg, xvfb, driver) {
+  constructor(xdg, xvfb, driver, closedStreams) {
     this.xdg = xdg;
+    this.closedStreams = closedStreams;
     this.appCache = join(xdg.cache, APP_IDENTIFIER);
     this.display = xvfb.display;
     this.xvfb = xvfb;
@@ -272,7 +273,7 @@ class App {
 
   async open(waitVisible) {
     this.run += 1;
-    this.files = await writeLauncher(this.xdg.root, this.run);
+    this.files = await writeLauncher(this.xdg.root, this.run, this.closedStreams);
     const caps = {
       browserName: APP_NAME,
       'webkitgtk:browserOptions': { binary: this.files.launcher, args: [] },

@@ -127,6 +127,26 @@ test('the command channel and its access control', async (t) => {
     }
   });
 
+  await t.test('arguments that are not an object are refused, and the program carries on', async () => {
+    for (const [name, key] of [
+      ['plugin:opener|open_url', 'url'],
+      ['plugin:clipboard-manager|write_text', 'text'],
+      ['plugin:window|set_title', 'value'],
+      ['plugin:event|listen', 'event'],
+    ]) {
+      for (const args of [null, 5, 'text', [1, 2]]) {
+        const r = await app.invoke(name, args);
+        assert.equal(r.ok, false, `${name} ${JSON.stringify(args)}`);
+        assert.match(r.error, new RegExp(`^invalid args \`${key}\` for command \``), `${name} ${JSON.stringify(args)}`);
+      }
+    }
+    // A dialog's options are read leniently; odd arguments leave them at their defaults.
+    await app.answerDialogs([null, null]);
+    assert.deepEqual(await app.invoke('plugin:dialog|open', null), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('plugin:dialog|save', { options: 7 }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+  });
+
   await t.test('plain text goes through the system clipboard', async () => {
     const text = 'Spring Roster — ✓ 2';
     assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text }), { ok: true, value: null });
@@ -157,6 +177,8 @@ test('the asset scheme serves only files inside $APPCACHE', async (t) => {
       const scope = join(xdg.cache, APP_IDENTIFIER, 'probe');
       await mkdir(scope, { recursive: true });
       await writeFile(join(scope, 'a b#1.txt'), 'inside');
+      await mkdir(join(scope, 'back\\slash'));
+      await writeFile(join(scope, 'back\\slash', 'sprite.txt'), 'inside too');
       await writeFile(join(xdg.cache, 'beside.txt'), 'beside');
       await writeFile(outside, 'outside');
       await symlink(outside, join(scope, 'link.txt'));
@@ -174,6 +196,8 @@ test('the asset scheme serves only files inside $APPCACHE', async (t) => {
   const src = (path) => app.exec('return window.__NIMBREL__.convertFileSrc(arguments[0])', path);
 
   assert.deepEqual(await fetchAsset(await src(join(scope, 'a b#1.txt'))), { status: 200, body: 'inside' });
+  // A backslash is an ordinary character of a Linux folder name.
+  assert.deepEqual(await fetchAsset(await src(join(scope, 'back\\slash', 'sprite.txt'))), { status: 200, body: 'inside too' });
   const refused = [
     await src(outside),
     await src(join(app.xdg.cache, 'beside.txt')),
@@ -262,6 +286,19 @@ test('native file dialogs can be answered by the tests', async (t) => {
     ]
   );
   assert.deepEqual(asked[0].filters, options.filters);
+});
+
+test('started with standard error closed, the program works and ends with 0 when its window closes', async (t) => {
+  const app = await startApp({ closedStreams: true });
+  t.after(() => app.stop());
+  // Requests that log diagnostics: with descriptor 2 reused by the display connection, these
+  // lines went into the display's stream.
+  for (let i = 0; i < 3; i += 1) {
+    const r = await app.invoke('load_project', { path: join(app.xdg.root, 'missing.nmbr') });
+    assert.equal(r.ok, false);
+  }
+  assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+  assert.equal(await app.closeWindow(), 0);
 });
 
 test('without a display the program ends with status 101 and says why', async (t) => {

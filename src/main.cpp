@@ -4,6 +4,7 @@
 
 #include "commands/sprites/sprite_workspace.h"
 #include "lib/dispatcher.h"
+#include "lib/posix_file.h"
 #include "platform/app.h"
 
 namespace {
@@ -29,6 +30,7 @@ int run() {
 
 // The command line is not read: extra arguments change nothing.
 int main() {
+  nimbrel::open_missing_standard_streams();
   try {
     return run();
   } catch (const std::exception& e) {

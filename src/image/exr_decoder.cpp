@@ -1,5 +1,7 @@
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <ImfHeader.h>
 #include <ImfIO.h>
@@ -43,6 +45,37 @@ Imf::RgbaInputFile open_exr(MemoryStream& stream) {
   return Imf::RgbaInputFile(stream, 0);
 }
 
+// The library allocates an attribute's value by the size the file claims for it, before reading
+// it: a 17-byte file could ask for 2 GiB. Every attribute must fit in what follows it.
+std::optional<ImageError> check_attribute_sizes(Bytes data) {
+  const bool multipart = (read_le32(data.data() + 4) & 0x1000) != 0;
+  size_t at = 8;
+  const auto skip_text = [&]() -> std::optional<std::string_view> {
+    const auto* begin = data.data() + at;
+    const auto* end = static_cast<const uint8_t*>(std::memchr(begin, 0, data.size() - at));
+    if (!end) return std::nullopt;
+    at += size_t(end - begin) + 1;
+    return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
+  };
+  for (;;) {
+    if (at >= data.size()) return ImageError{"EXR header ends early", {}};
+    if (data[at] == 0) {  // the end of one header; a multi-part file ends its list with an empty one
+      ++at;
+      if (!multipart || (at < data.size() && data[at] == 0)) return std::nullopt;
+      continue;
+    }
+    const auto name = skip_text();
+    if (!name || !skip_text() || data.size() - at < 4) return ImageError{"EXR header ends early", {}};
+    const uint32_t size = read_le32(data.data() + at);
+    at += 4;
+    if (size > data.size() - at)
+      return ImageError{"EXR attribute \"" + std::string(*name) + "\" claims " + std::to_string(size) +
+                            " bytes, more than the file holds",
+                        {}};
+    at += size;
+  }
+}
+
 ImageSizeRead window_size(const Imath::Box2i& window) {
   const int64_t width = int64_t{window.max.x} - window.min.x + 1;
   const int64_t height = int64_t{window.max.y} - window.min.y + 1;
@@ -57,6 +90,7 @@ ImageSizeRead exr_size(Bytes data) {
   // The header alone: opening the whole file would already read tables sized by the image.
   try {
     if (data.size() < 8 || read_le32(data.data()) != 20000630u) return ImageError{"not an OpenEXR file", {}};
+    if (auto bad = check_attribute_sizes(data)) return *bad;
     MemoryStream stream(data);
     int version = int(read_le32(data.data() + 4));
     stream.seekg(8);
@@ -70,6 +104,8 @@ ImageSizeRead exr_size(Bytes data) {
 
 ImageDecode decode_exr(Bytes data) {
   try {
+    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return ImageError{"not an OpenEXR file", {}};
+    if (auto bad = check_attribute_sizes(data)) return *bad;
     MemoryStream stream(data);
     Imf::RgbaInputFile file = open_exr(stream);
     const auto size = window_size(file.dataWindow());

@@ -15,7 +15,10 @@ struct GifSource {
 
 int read_gif_bytes(GifFileType* gif, GifByteType* out, int length) {
   auto* source = static_cast<GifSource*>(gif->UserData);
+  if (length <= 0) return 0;
   const size_t n = std::min(static_cast<size_t>(length), source->data.size() - source->pos);
+  // An empty file has no buffer at all, and memcpy may not be handed a null pointer.
+  if (n == 0) return 0;
   std::memcpy(out, source->data.data() + source->pos, n);
   source->pos += n;
   return static_cast<int>(n);

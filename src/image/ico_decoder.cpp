@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "image/image_formats.h"
+#include "image/png_codec.h"
 
 namespace nimbrel {
 

@@ -6,12 +6,13 @@
 
 #include "image/image_file.h"
 #include "image/image_formats.h"
+#include "image/png_codec.h"
 
 namespace nimbrel {
 
 namespace {
 
-constexpr ImageFormat kPng{png_header_size, decode_png, 33}, kJpeg{jpeg_size, decode_jpeg}, kGif{gif_size, decode_gif},
+constexpr ImageFormat kPng{png_header_size, decode_png, kPngHeaderBytes}, kJpeg{jpeg_size, decode_jpeg}, kGif{gif_size, decode_gif},
     kWebp{webp_size, decode_webp}, kTiff{tiff_size, decode_tiff}, kTga{tga_size, decode_tga}, kDds{dds_size, decode_dds, 148},
     kBmp{bmp_size, decode_bmp}, kIco{ico_size, decode_ico}, kHdr{hdr_size, decode_hdr}, kExr{exr_size, decode_exr},
     kPnm{pnm_size, decode_pnm}, kFarbfeld{farbfeld_size, decode_farbfeld, 16},

@@ -22,7 +22,6 @@ struct ImageFormat {
 // The format named by a lower-case file extension, or null for one that is not read.
 const ImageFormat* image_format_for_extension(std::string_view lower_extension);
 
-ImageSizeRead png_header_size(Bytes data);
 ImageDecode decode_png(Bytes data);
 ImageSizeRead jpeg_size(Bytes data);
 ImageDecode decode_jpeg(Bytes data);

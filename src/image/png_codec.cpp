@@ -97,14 +97,15 @@ void flush_nothing(png_structp) {}
 }  // namespace
 
 ImageSizeRead png_header_size(Bytes head) {
-  if (head.size() < 33 || std::memcmp(head.data(), kSignature, 8) != 0) return ImageError{"not a PNG file", {}};
+  if (head.size() < 8 || std::memcmp(head.data(), kSignature, 8) != 0) return ImageError{"not a PNG file: bad signature", {}};
+  if (head.size() < kPngHeaderBytes) return ImageError{"file too short for a PNG header", {}};
   const uint8_t* ihdr = head.data() + 8;
-  if (read_be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return ImageError{"PNG without IHDR", {}};
+  if (read_be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return ImageError{"not a PNG file: IHDR chunk missing", {}};
   if (crc32(crc32(0, nullptr, 0), ihdr + 4, 17) != read_be32(ihdr + 21)) return ImageError{"IHDR: CRC error", {}};
   const uint32_t width = read_be32(ihdr + 8);
   const uint32_t height = read_be32(ihdr + 12);
   if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
-    return ImageError{"IHDR: invalid image size", {}};
+    return ImageError{"invalid PNG image size " + std::to_string(width) + "x" + std::to_string(height), {}};
   return ImageSize{width, height};
 }
 

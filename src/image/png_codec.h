@@ -1,12 +1,20 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "image/rgba_image.h"
 
 namespace nimbrel {
+
+// How much of a PNG its size needs: the signature and the IHDR chunk with its CRC.
+inline constexpr size_t kPngHeaderBytes = 33;
+
+// The image size from a PNG's signature and IHDR chunk (its CRC checked): the one judge of
+// whether bytes start a PNG, for imports and for the working folder alike.
+ImageSizeRead png_header_size(std::span<const uint8_t> head);
 
 // Encodes 8-bit RGBA pixels as a PNG with the library's default settings.
 std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image);

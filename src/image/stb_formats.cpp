@@ -68,7 +68,13 @@ ImageDecode decode_tga(Bytes data) {
 
 ImageSizeRead bmp_size(Bytes data) {
   if (!starts_with(data, "BM")) return ImageError{"not a BMP file", {}};
-  return size_with_stb(data);
+  int width = 0, height = 0, channels = 0;
+  if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels))
+    return stb_error("unreadable image header");
+  // A bitmap stored top-down says so by a negative height; the picture is the same.
+  const int64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
+  if (width <= 0 || rows <= 0 || rows > INT32_MAX) return ImageError{"image without a size", {}};
+  return ImageSize{uint32_t(width), uint32_t(rows)};
 }
 ImageDecode decode_bmp(Bytes data) {
   if (!starts_with(data, "BM")) return ImageError{"not a BMP file", {}};

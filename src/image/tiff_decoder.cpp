@@ -79,14 +79,29 @@ ImageDecode decode_tiff(Bytes data) {
   const auto size = size_of(handle.tiff);
   if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
   const auto [width, height] = std::get<ImageSize>(size);
+  // The library premultiplies unassociated alpha on its way to RGBA; told that the extra sample
+  // is unspecified, it hands colour and alpha over as stored. Associated alpha is divided out once.
+  uint16_t extra_count = 0;
+  uint16_t* extra_kinds = nullptr;
+  bool associated = false;
+  if (TIFFGetField(handle.tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) && extra_count > 0) {
+    associated = extra_kinds[0] != EXTRASAMPLE_UNASSALPHA;
+    if (!associated) {
+      std::vector<uint16_t> kinds(extra_kinds, extra_kinds + extra_count);
+      kinds[0] = EXTRASAMPLE_UNSPECIFIED;
+      TIFFSetField(handle.tiff, TIFFTAG_EXTRASAMPLES, extra_count, kinds.data());
+    }
+  }
   std::vector<uint32_t> raster(size_t{width} * height);
   if (!TIFFReadRGBAImageOriented(handle.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
     return ImageError{"TIFF could not be decoded", {}};
   RgbaImage image{width, height, std::vector<uint8_t>(raster.size() * 4)};
-  // The library hands out premultiplied colour whatever the file stores; sprites keep it straight.
   for (size_t i = 0; i < raster.size(); ++i) {
     const uint32_t a = TIFFGetA(raster[i]);
-    const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a)); };
+    const auto straight = [a, associated](uint32_t c) {
+      if (!associated) return static_cast<uint8_t>(c);
+      return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+    };
     image.pixels[i * 4 + 0] = straight(TIFFGetR(raster[i]));
     image.pixels[i * 4 + 1] = straight(TIFFGetG(raster[i]));
     image.pixels[i * 4 + 2] = straight(TIFFGetB(raster[i]));

@@ -47,6 +47,10 @@ uint32_t element_u32(const json& v) {
 
 }  // namespace
 
+std::string invalid_args_sentence(std::string_view key, std::string_view command, std::string_view cause) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(cause);
+}
+
 RequestArgs parse_request_args(std::string_view json_text) {
   RequestArgs out;
   // One set of seen keys per open object; depth 1 is the arguments object itself.
@@ -92,16 +96,30 @@ uint32_t ArgReader::u32(const char* key) const {
   throw InvalidArgument(key, invalid(v, "u32", true));
 }
 
-std::optional<std::string> ArgReader::optional_text(const char* key) const {
+const json* ArgReader::present(const char* key) const {
   if (!args_.object)
     throw InvalidArgument(key, "command " + std::string(command_) + " expected a value for key " + key +
                                    " but the IPC call used a bytes payload");
-  if (!args_.object->is_object() || !args_.object->contains(key)) return std::nullopt;
+  if (!args_.object->is_object() || !args_.object->contains(key)) return nullptr;
   const json& v = args_.object->at(key);
-  if (v.is_null()) return std::nullopt;
-  if (!v.is_string()) throw InvalidArgument(key, invalid(v, "a string"));
-  return v.get<std::string>();
+  return v.is_null() ? nullptr : &v;
 }
+
+std::optional<std::string> ArgReader::optional_text(const char* key) const {
+  const json* v = present(key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) throw InvalidArgument(key, invalid(*v, "a string"));
+  return v->get<std::string>();
+}
+
+std::optional<uint32_t> ArgReader::optional_u32(const char* key) const {
+  const json* v = present(key);
+  if (!v) return std::nullopt;
+  if (auto n = as_u32(*v)) return *n;
+  throw InvalidArgument(key, invalid(*v, "u32", true));
+}
+
+const json* ArgReader::optional_value(const char* key) const { return present(key); }
 
 std::vector<uint32_t> ArgReader::u32_list(const char* key) const {
   const json& v = required(key);

@@ -24,6 +24,10 @@ struct InvalidArgument : std::runtime_error {
   InvalidArgument(std::string key_, std::string cause) : std::runtime_error(std::move(cause)), key(std::move(key_)) {}
 };
 
+// The one wording of a request refused for its arguments, for program and framework commands:
+// "invalid args `{key}` for command `{command}`: {cause}".
+std::string invalid_args_sentence(std::string_view key, std::string_view command, std::string_view cause);
+
 // The arguments of one request as the page sent them.
 struct RequestArgs {
   std::optional<nlohmann::json> object;  // none when the request carried raw bytes
@@ -44,9 +48,13 @@ class ArgReader {
   std::optional<std::string> optional_text(const char* key) const;
   std::vector<uint32_t> u32_list(const char* key) const;
   std::vector<SpriteCopy> sprite_copy_list(const char* key) const;
+  std::optional<uint32_t> optional_u32(const char* key) const;
+  // The value under `key` as sent, of any kind, or null when there is none.
+  const nlohmann::json* optional_value(const char* key) const;
 
  private:
   const nlohmann::json& required(const char* key) const;
+  const nlohmann::json* present(const char* key) const;
 
   std::string_view command_;
   const RequestArgs& args_;

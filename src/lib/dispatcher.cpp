@@ -16,8 +16,7 @@ bool dispatch_with(std::span<const CommandSpec> table, const Invocation& invocat
   try {
     reply = it->run(reader);
   } catch (const InvalidArgument& e) {
-    reply = CommandReply::error("invalid args `" + e.key + "` for command `" + std::string(invocation.name) +
-                                "`: " + e.what());
+    reply = CommandReply::error(invalid_args_sentence(e.key, invocation.name, e.what()));
   }
   respond(reply);
   return true;

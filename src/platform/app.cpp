@@ -79,6 +79,12 @@ AppDescription build_description_on_startup_thread() {
 AppBuilder::AppBuilder() : shell_(std::make_unique<Shell>()) {
   if (sodium_init() < 0) throw StartupFailure("error while building the application: no system random source");
   shell_->invoke_key = random_invoke_key();
+  shell_->plugins.push_back(window_commands());
+  shell_->plugins.push_back(event_commands());
+  shell_->plugins.push_back(app_commands());
+#ifdef NIMBREL_TEST_BUILD
+  shell_->plugins.push_back(test_commands());
+#endif
 }
 
 AppBuilder::~AppBuilder() = default;

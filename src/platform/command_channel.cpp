@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/error_wording.h"
 #include "platform/shell.h"
 
 namespace nimbrel::platform {
@@ -10,6 +11,7 @@ namespace nimbrel::platform {
 namespace {
 
 constexpr const char* kHandlerName = "nimbrel";
+constexpr std::string_view kRequestFailed = "The request failed.";
 
 // Defined before any page script runs. The key lives in this closure only.
 constexpr const char* kBridgeScript = R"JS((() => {
@@ -127,32 +129,32 @@ std::optional<Request> read_request(const std::string& text, const std::string& 
   return r;
 }
 
-// Framework commands: "plugin:<group>|<command>", granted names only.
-void run_framework_command(Shell& shell, const std::string& name, const std::string& args_text, const Reply& reply) {
-  const bool granted = shell.description.allowed_framework_commands.contains(name);
+// Framework commands: "plugin:<group>|<command>", granted names only, each group found in the
+// shell's one registry and its arguments read like a program command's.
+void run_framework_command(Shell& shell, const std::string& name, const std::string& args_text, bool bytes,
+                           const Reply& reply) {
   const size_t bar = name.find('|');
   const std::string group = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
   const std::string command = bar == std::string::npos ? std::string() : name.substr(bar + 1);
-  nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
-  if (args.is_discarded()) args = nlohmann::json::object();
-
+  bool granted = shell.description.allowed_framework_commands.contains(name);
 #ifdef NIMBREL_TEST_BUILD
-  if (group == "test" && handle_test_command(shell, command, args, reply)) return;
+  granted = granted || group == "test";
 #endif
   if (!granted) {
     reply->reject(name + " not allowed on window \"main\": the command is not in its capability");
     return;
   }
-  bool handled = false;
-  if (group == "window")
-    handled = handle_window_command(shell, command, args, reply);
-  else if (group == "event")
-    handled = handle_event_command(shell, command, args, reply);
-  else if (group == "app")
-    handled = handle_app_command(shell, command, reply);
-  else if (Plugin* plugin = shell.plugin(group))
-    handled = plugin->handle(shell, command, args, reply);
-  if (!handled) reply->reject(name + " is not available in this program");
+  RequestArgs args;
+  if (!bytes) args = parse_request_args(args_text);
+  const ArgReader reader(command, args);
+  Plugin* plugin = shell.plugin(group);
+  try {
+    if (plugin && plugin->handle(shell, command, reader, reply)) return;
+  } catch (const InvalidArgument& e) {
+    reply->reject(invalid_args_sentence(e.key, command, e.what()));
+    return;
+  }
+  reply->reject(name + " is not available in this program");
 }
 
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
@@ -172,9 +174,11 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
   const std::string& args_text = request->args_text;
   const bool bytes = request->bytes;
 
+  // No request may end the program, whatever it carries: what escapes a handler rejects that
+  // request alone and is logged.
   try {
     if (name.starts_with("plugin:")) {
-      run_framework_command(shell, name, args_text, reply);
+      run_framework_command(shell, name, args_text, bytes, reply);
       return;
     }
     const Invocation invocation{name, args_text, bytes};
@@ -186,7 +190,9 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
     });
     if (!known) reply->reject("Command " + name + " not found");
   } catch (const std::exception& e) {
-    fail_process(e.what());
+    reply->reject(log_error(kRequestFailed, name + ": " + e.what()));
+  } catch (...) {
+    reply->reject(log_error(kRequestFailed, name));
   }
 }
 

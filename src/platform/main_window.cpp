@@ -180,10 +180,8 @@ namespace {
 nlohmann::json size_json(int w, int h, int scale) { return {{"width", w * scale}, {"height", h * scale}}; }
 nlohmann::json position_json(int x, int y, int scale) { return {{"x", x * scale}, {"y", y * scale}}; }
 
-}  // namespace
-
-bool handle_window_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) {
-  if (args.is_object() && args.contains("label") && args["label"] != shell.description.main_window.label) {
+bool handle_window_command(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) {
+  if (const auto* label = args.optional_value("label"); label && *label != shell.description.main_window.label) {
     reply->reject("window not found");
     return true;
   }
@@ -202,12 +200,7 @@ bool handle_window_command(Shell& shell, std::string_view command, const nlohman
     gtk_window_present(window);
     done();
   } else if (command == "set_title") {
-    const auto& v = args.is_object() ? args.value("value", nlohmann::json()) : nlohmann::json();
-    if (!v.is_string()) {
-      reply->reject("invalid args `value` for command `set_title`: expected a string");
-      return true;
-    }
-    gtk_window_set_title(window, v.get<std::string>().c_str());
+    gtk_window_set_title(window, args.text("value").c_str());
     done();
   } else if (command == "minimize") {
     gtk_window_iconify(window);
@@ -268,22 +261,22 @@ bool handle_window_command(Shell& shell, std::string_view command, const nlohman
   return true;
 }
 
-bool handle_event_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) {
-  const auto event = args.is_object() ? args.value("event", nlohmann::json()) : nlohmann::json();
-  if (!event.is_string()) {
-    reply->reject("invalid args `event` for command `" + std::string(command) + "`: expected a string");
-    return true;
-  }
-  const std::string name = event.get<std::string>();
+bool handle_event_command(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) {
+  if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") return false;
+  const std::string name = args.text("event");
+  const auto value_of = [&](const char* key) {
+    const auto* v = args.optional_value(key);
+    return v ? *v : nlohmann::json();
+  };
   if (command == "listen") {
     ++shell.listeners[name];
-    reply->resolve(json_text(args.value("handler", nlohmann::json())));
+    reply->resolve(json_text(value_of("handler")));
   } else if (command == "unlisten") {
     auto it = shell.listeners.find(name);
     if (it != shell.listeners.end() && it->second > 0) --it->second;
     reply->resolve("null");
   } else if (command == "emit" || command == "emit_to") {
-    shell.emit(name, args.value("payload", nlohmann::json()));
+    shell.emit(name, value_of("payload"));
     reply->resolve("null");
   } else {
     return false;
@@ -303,5 +296,36 @@ bool handle_app_command(Shell& shell, std::string_view command, const Reply& rep
   }
   return true;
 }
+
+// The framework's own groups, registered like the plugins.
+class WindowCommands final : public Plugin {
+ public:
+  std::string_view group() const override { return "window"; }
+  bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) override {
+    return handle_window_command(shell, command, args, reply);
+  }
+};
+
+class EventCommands final : public Plugin {
+ public:
+  std::string_view group() const override { return "event"; }
+  bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) override {
+    return handle_event_command(shell, command, args, reply);
+  }
+};
+
+class AppCommands final : public Plugin {
+ public:
+  std::string_view group() const override { return "app"; }
+  bool handle(Shell& shell, std::string_view command, const ArgReader&, const Reply& reply) override {
+    return handle_app_command(shell, command, reply);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> window_commands() { return std::make_unique<WindowCommands>(); }
+std::unique_ptr<Plugin> event_commands() { return std::make_unique<EventCommands>(); }
+std::unique_ptr<Plugin> app_commands() { return std::make_unique<AppCommands>(); }
 
 }  // namespace nimbrel::platform

@@ -1,16 +1,16 @@
 #pragma once
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "lib/command_args.h"
 #include "platform/reply.h"
 
 namespace nimbrel::platform {
 
 struct Shell;
 
-// A framework plugin: a group of "plugin:<group>|<command>" commands and hooks into the window's
-// life. Hooks and commands run on the main thread.
+// A group of framework commands ("plugin:<group>|<command>"): one of the plugins, or one of the
+// framework's own groups (window, event, app), with hooks into the window's life. Hooks and
+// commands run on the main thread.
 class Plugin {
  public:
   virtual ~Plugin() = default;
@@ -19,8 +19,10 @@ class Plugin {
   virtual void on_window_created(Shell&) {}
   // The event loop has ended; the window is gone.
   virtual void on_exit(Shell&) {}
-  // Answers `reply` exactly once and returns true, or returns false when the group has no such command.
-  virtual bool handle(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) = 0;
+  // Answers `reply` exactly once and returns true, or returns false when the group has no such
+  // command. Arguments are read through `args`, whose InvalidArgument the channel turns into the
+  // "invalid args" rejection.
+  virtual bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) = 0;
 };
 
 }  // namespace nimbrel::platform

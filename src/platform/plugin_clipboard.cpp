@@ -18,19 +18,14 @@ class ClipboardPlugin final : public Plugin {
  public:
   std::string_view group() const override { return "clipboard-manager"; }
 
-  bool handle(Shell&, std::string_view command, const nlohmann::json& args, const Reply& reply) override {
+  bool handle(Shell&, std::string_view command, const ArgReader& args, const Reply& reply) override {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (command == "read_text") {
       gtk_clipboard_request_text(clipboard, on_text, new Reply(reply));
       return true;
     }
     if (command == "write_text") {
-      const auto text = args.value("text", nlohmann::json());
-      if (!text.is_string()) {
-        reply->reject("invalid args `text` for command `write_text`: expected a string");
-        return true;
-      }
-      const std::string s = text.get<std::string>();
+      const std::string s = args.text("text");
       gtk_clipboard_set_text(clipboard, s.data(), int(s.size()));
       gtk_clipboard_store(clipboard);
       reply->resolve("null");

@@ -18,14 +18,16 @@ struct DialogOptions {
   nlohmann::json filters = nlohmann::json::array();
 };
 
-DialogOptions read_options(const nlohmann::json& args) {
+// The options are read leniently: a field of the wrong kind is left at its default.
+DialogOptions read_options(const ArgReader& args) {
   DialogOptions o;
-  const auto options = args.value("options", nlohmann::json::object());
-  if (!options.is_object()) return o;
-  if (options.contains("title") && options["title"].is_string()) o.title = options["title"];
-  if (options.contains("defaultPath") && options["defaultPath"].is_string()) o.default_path = options["defaultPath"];
-  if (options.contains("directory") && options["directory"].is_boolean()) o.directory = options["directory"];
-  if (options.contains("filters") && options["filters"].is_array()) o.filters = options["filters"];
+  const auto* given = args.optional_value("options");
+  if (!given || !given->is_object()) return o;
+  const nlohmann::json& options = *given;
+  if (options.contains("title") && options.at("title").is_string()) o.title = options.at("title");
+  if (options.contains("defaultPath") && options.at("defaultPath").is_string()) o.default_path = options.at("defaultPath");
+  if (options.contains("directory") && options.at("directory").is_boolean()) o.directory = options.at("directory");
+  if (options.contains("filters") && options.at("filters").is_array()) o.filters = options.at("filters");
   return o;
 }
 
@@ -100,7 +102,7 @@ class DialogPlugin final : public Plugin {
  public:
   std::string_view group() const override { return "dialog"; }
 
-  bool handle(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) override {
+  bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) override {
     if (command != "open" && command != "save") return false;
     const bool save = command == "save";
     const DialogOptions o = read_options(args);

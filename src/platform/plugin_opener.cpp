@@ -55,25 +55,17 @@ class OpenerPlugin final : public Plugin {
  public:
   std::string_view group() const override { return "opener"; }
 
-  bool handle(Shell&, std::string_view command, const nlohmann::json& args, const Reply& reply) override {
+  bool handle(Shell&, std::string_view command, const ArgReader& args, const Reply& reply) override {
     if (command == "open_url") {
-      const auto url = args.value("url", nlohmann::json());
-      if (!url.is_string()) {
-        reply->reject("invalid args `url` for command `open_url`: expected a string");
-      } else if (!url_in_scope(url.get<std::string>())) {
-        reply->reject("Not allowed to open url " + url.get<std::string>());
-      } else {
-        launch(url.get<std::string>(), reply);
-      }
+      const std::string url = args.text("url");
+      if (!url_in_scope(url))
+        reply->reject("Not allowed to open url " + url);
+      else
+        launch(url, reply);
       return true;
     }
     if (command == "reveal_item_in_dir") {
-      const auto path = args.value("path", nlohmann::json());
-      if (!path.is_string()) {
-        reply->reject("invalid args `path` for command `reveal_item_in_dir`: expected a string");
-        return true;
-      }
-      reveal(std::filesystem::path(path.get<std::string>()), reply);
+      reveal(std::filesystem::path(args.text("path")), reply);
       return true;
     }
     return false;

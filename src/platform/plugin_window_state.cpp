@@ -47,9 +47,8 @@ class WindowStatePlugin final : public Plugin {
 
   void on_exit(Shell& shell) override { save(shell, flags_); }
 
-  bool handle(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply) override {
-    const unsigned flags = args.contains("flags") && args["flags"].is_number_unsigned() ? args["flags"].get<unsigned>()
-                                                                                         : flags_;
+  bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) override {
+    const unsigned flags = args.optional_u32("flags").value_or(flags_);
     if (command == "filename") {
       reply->resolve(json_text(file_name_));
     } else if (command == "save_window_state") {

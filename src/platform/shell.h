@@ -32,6 +32,7 @@ struct Shell {
   AppDescription description;
   AppFolders folders;
   std::string invoke_key;  // 20 characters of Z85 text
+  // Every framework command group: the framework's own first, then the plugins in their order.
   std::vector<std::unique_ptr<Plugin>> plugins;
   SetupHook setup;
   CommandHandler handler = nullptr;
@@ -52,6 +53,7 @@ struct Shell {
   }
   // Delivers an event to the page's listeners.
   void emit(std::string_view event, const nlohmann::json& payload);
+  // The registry of framework command groups: the group of that name, or null.
   Plugin* plugin(std::string_view group) const;
 };
 
@@ -59,10 +61,10 @@ struct Shell {
 void create_main_window(Shell& shell);
 // Creates the web view inside window "main", with its data folder and the two schemes.
 void create_web_view(Shell& shell);
-// Commands of the framework's own groups: window, event, app. False when there is no such command.
-bool handle_window_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
-bool handle_event_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
-bool handle_app_command(Shell& shell, std::string_view command, const Reply& reply);
+// The framework's own command groups: window, event, app.
+std::unique_ptr<Plugin> window_commands();
+std::unique_ptr<Plugin> event_commands();
+std::unique_ptr<Plugin> app_commands();
 
 // The command channel: the script injected at document start and the handler behind it.
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager);
@@ -72,7 +74,8 @@ void register_uri_schemes(Shell& shell, WebKitWebContext* context);
 #ifdef NIMBREL_TEST_BUILD
 // WebDriver may drive the one web view; the view must then be built for automation.
 void allow_automation(Shell& shell, WebKitWebContext* context);
-bool handle_test_command(Shell& shell, std::string_view command, const nlohmann::json& args, const Reply& reply);
+// The test build's own group ("plugin:test|..."), which the page may call without a grant.
+std::unique_ptr<Plugin> test_commands();
 // Answers for the next file dialogs (a path, or null for a cancelled dialog), in order.
 void queue_dialog_answers(const nlohmann::json& answers);
 // The dialogs asked for since the last call: kind, title, default path, folder choice, filters.

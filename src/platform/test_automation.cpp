@@ -28,23 +28,31 @@ void allow_automation(Shell& shell, WebKitWebContext* context) {
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
 }
 
-bool handle_test_command(Shell&, std::string_view command, const nlohmann::json& args, const Reply& reply) {
-  if (command == "answer_dialogs") {
-    const auto answers = args.value("answers", nlohmann::json());
-    if (!answers.is_array()) {
-      reply->reject("invalid args `answers` for command `answer_dialogs`: expected an array");
+namespace {
+
+class TestCommands final : public Plugin {
+ public:
+  std::string_view group() const override { return "test"; }
+
+  bool handle(Shell&, std::string_view command, const ArgReader& args, const Reply& reply) override {
+    if (command == "answer_dialogs") {
+      const auto* answers = args.optional_value("answers");
+      if (!answers || !answers->is_array()) throw InvalidArgument("answers", "expected an array");
+      queue_dialog_answers(*answers);
+      reply->resolve("null");
       return true;
     }
-    queue_dialog_answers(answers);
-    reply->resolve("null");
-    return true;
+    if (command == "asked_dialogs") {
+      reply->resolve(json_text(take_asked_dialogs()));
+      return true;
+    }
+    return false;
   }
-  if (command == "asked_dialogs") {
-    reply->resolve(json_text(take_asked_dialogs()));
-    return true;
-  }
-  return false;
-}
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> test_commands() { return std::make_unique<TestCommands>(); }
 
 }  // namespace nimbrel::platform
 #endif

@@ -94,7 +94,8 @@ std::optional<std::string> asset_file(const std::string& uri, const std::filesys
     size_t end = encoded.find('/', start);
     if (end == std::string::npos) end = encoded.size();
     const std::string segment = encoded.substr(start, end - start);
-    char* plain = g_uri_unescape_segment(segment.c_str(), nullptr, "/\\");
+    // A backslash is an ordinary character of a Linux name (a cache folder may hold one).
+    char* plain = g_uri_unescape_segment(segment.c_str(), nullptr, "/");
     if (!plain) return std::nullopt;
     const std::string s = plain;
     g_free(plain);

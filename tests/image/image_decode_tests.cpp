@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <tiffio.h>
 #include <zlib.h>
 
 #include "image/image_decode.h"
+#include "image/image_formats.h"
 #include "image/png_codec.h"
 
 namespace fs = std::filesystem;
@@ -309,4 +311,77 @@ TEST(PngCodec, WriteFailureCarriesTheIoError) {
   const auto error = write_png_rgba(dir.path() / "missing" / "0.png", pixel);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->io, std::errc::no_such_file_or_directory);
+}
+
+namespace {
+
+// A 2 × 2 32-bit BMP (BITMAPINFOHEADER, BI_RGB) whose rows are stored bottom-up, or top-down with
+// its height negated; both show red and green over blue and white.
+std::string bmp_2x2(bool top_down) {
+  const std::string top = std::string("\x00\x00\xff\xff\x00\xff\x00\xff", 8);     // red, green (BGRA)
+  const std::string bottom = std::string("\xff\x00\x00\xff\xff\xff\xff\xff", 8);  // blue, white
+  const std::string pixels = top_down ? top + bottom : bottom + top;
+  return "BM" + le32(54 + 16) + le32(0) + le32(54) + le32(40) + le32(2) + le32(top_down ? uint32_t(-2) : 2u) + le16(1) +
+         le16(32) + le32(0) + le32(16) + std::string(16, '\0') + pixels;
+}
+
+// A 2 × 1 RGBA TIFF (8 bits, contiguous) whose alpha is stored as `extra_sample`.
+void write_rgba_tiff(const fs::path& path, const std::vector<uint8_t>& pixels, uint16_t extra_sample) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra_sample);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+  std::vector<uint8_t> row = pixels;
+  ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
+  TIFFClose(tiff);
+}
+
+std::vector<uint8_t> pixels_of(const fs::path& path) {
+  auto load = load_image(path, 512);
+  if (const auto* bad = std::get_if<ImageError>(&load)) ADD_FAILURE() << bad->text;
+  return std::holds_alternative<RgbaImage>(load) ? std::get<RgbaImage>(load).pixels : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+TEST(ImageDecode, ATopDownBmpShowsTheSamePictureAsABottomUpOne) {
+  TempDir dir;
+  write_bytes(dir.path() / "bottom-up.bmp", bmp_2x2(false));
+  write_bytes(dir.path() / "top-down.bmp", bmp_2x2(true));
+  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  EXPECT_EQ(pixels_of(dir.path() / "bottom-up.bmp"), expected);
+  EXPECT_EQ(pixels_of(dir.path() / "top-down.bmp"), expected);
+}
+
+// Unassociated alpha keeps its colours exactly; premultiplied colour is divided out once.
+TEST(ImageDecode, TiffAlphaIsConvertedOnlyWhenItIsPremultiplied) {
+  TempDir dir;
+  const std::vector<uint8_t> straight = {213, 91, 153, 64, 200, 100, 50, 1};
+  write_rgba_tiff(dir.path() / "straight.tif", straight, EXTRASAMPLE_UNASSALPHA);
+  EXPECT_EQ(pixels_of(dir.path() / "straight.tif"), straight);
+
+  write_rgba_tiff(dir.path() / "premultiplied.tif", {100, 50, 25, 128, 0, 0, 0, 0}, EXTRASAMPLE_ASSOCALPHA);
+  EXPECT_EQ(pixels_of(dir.path() / "premultiplied.tif"), (std::vector<uint8_t>{199, 100, 50, 128, 0, 0, 0, 0}));
+}
+
+TEST(ImageDecode, EmptyAndLyingHeadersAreRefusedBeforeTheLibraryAllocates) {
+  TempDir dir;
+  write_bytes(dir.path() / "empty.gif", "");
+  EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / "empty.gif", 512)));
+  EXPECT_TRUE(std::holds_alternative<ImageError>(gif_size({})));
+  EXPECT_TRUE(std::holds_alternative<ImageError>(decode_gif({})));
+
+  // 17 bytes: magic, version, one attribute of an unknown type that claims 2 GiB.
+  const std::string exr = std::string("\x76\x2f\x31\x01", 4) + le32(2) + std::string("a\0x\0", 4) + le32(0x7fffffff) + "z";
+  ASSERT_EQ(exr.size(), 17u);
+  write_bytes(dir.path() / "lying.exr", exr);
+  const auto load = load_image(dir.path() / "lying.exr", 512);
+  ASSERT_TRUE(std::holds_alternative<ImageError>(load));
+  EXPECT_EQ(std::get<ImageError>(load).text, "EXR attribute \"a\" claims 2147483647 bytes, more than the file holds");
 }

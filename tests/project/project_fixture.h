@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/sprites/sprite_workspace.h"
+#include "support/png_bytes.h"
 
 namespace nimbrel {
 
@@ -34,13 +35,7 @@ inline std::string read_file(const std::filesystem::path& path) {
   return all.str();
 }
 
-// A PNG header of the given size followed by `tail`, enough for every reader here.
-inline std::string png_of(uint32_t width, uint32_t height, const std::string& tail = "") {
-  std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {width, height})
-    for (int shift = 24; shift >= 0; shift -= 8) head += static_cast<char>((v >> shift) & 0xFF);
-  return head + std::string("\x08\x06\0\0\0", 5) + tail;
-}
+using test_support::png_of;
 
 // Each test process gets a cache folder of its own with a claimed working folder in it.
 class WorkspaceEnvironment : public ::testing::Environment {

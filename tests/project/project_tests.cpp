@@ -86,7 +86,6 @@ TEST(ProjectFile, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   const Case cases[] = {
       {"two names give sprite 7", {{"7.png", png_of(1, 1)}, {"7.png.png", png_of(1, 1)}}},
       {"an id past the pool", {{"70000.png", png_of(1, 1)}}},
-      {"a sprite that is no PNG", {{"2.png", "GIF89a and more bytes than a header"}}},
   };
   for (const auto& c : cases) {
     clear_work_dir();
@@ -106,6 +105,61 @@ TEST(ProjectFile, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   const auto alone = saved_project("single-double-extension");
   EXPECT_EQ(python("import zipfile\nprint(zipfile.ZipFile(\"" + alone + "\").namelist())"),
             "['project.enc', 'sprites/7.enc']\n");
+}
+
+// A sprite that is not a readable PNG (a 0-byte file left by a full disk, a broken IHDR) would
+// make a project that never opens again: the save is refused and names every such sprite.
+TEST(ProjectFile, DamagedSpritesAreNamedAndTheOldFileStays) {
+  clear_work_dir();
+  const auto path = saved_project("damaged");
+  const auto before = read_file(path);
+  std::string bad_crc = png_of(2, 2);
+  bad_crc[30] ^= 1;
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {{{"0.png", png_of(1, 1)}, {"5.png", ""}}, "Sprite 5 is damaged; replace or clear it, then save again."},
+      {{{"3.png", bad_crc}}, "Sprite 3 is damaged; replace or clear it, then save again."},
+      {{{"12.png", "GIF89a and more bytes than a header"}, {"2.png", ""}, {"7.png", png_of(1, 1)}, {"9.png", "x"}},
+       "Sprites 2, 9 and 12 are damaged; replace or clear them, then save again."},
+  };
+  for (const auto& c : cases) {
+    clear_work_dir();
+    for (const auto& [name, bytes] : c.files) write_file(work_dir() / name, bytes);
+    testing::internal::CaptureStderr();
+    const auto reply = save_project(path, "{}");
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reply.value, c.sentence);
+    EXPECT_NE(log.find("[nmbr] " + c.sentence + " (sprite "), std::string::npos) << log;
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
+  }
+}
+
+// Save refuses what open would refuse, from the sizes alone, before the old file is touched.
+TEST(ProjectFile, SaveKeepsTheLimitsThatOpenKeeps) {
+  clear_work_dir();
+  const auto path = saved_project("limits");
+  const auto before = read_file(path);
+  const auto sparse = [](const fs::path& file, uint64_t size) {
+    write_file(file, png_of(1, 1));
+    fs::resize_file(file, size);
+  };
+  sparse(work_dir() / "3.png", (64ull << 20) + 1);
+  EXPECT_EQ(save_project(path, "{}").value, "Sprite 3 is too large to save (more than 64 MiB).");
+  EXPECT_EQ(read_file(path), before);
+
+  clear_work_dir();
+  sparse(work_dir() / "3.png", 64ull << 20);
+  ASSERT_TRUE(save_project(path + ".at-limit", "{}").ok) << "64 MiB itself is allowed";
+
+  clear_work_dir();
+  for (int id = 0; id < 17; ++id) sparse(work_dir() / (std::to_string(id) + ".png"), 64ull << 20);
+  EXPECT_EQ(save_project(path, "{}").value, "The sprites are too large to save (more than 1 GiB in all).");
+  EXPECT_EQ(read_file(path), before);
+  clear_work_dir();
 }
 
 TEST(ProjectFile, APathWithoutFileNameCreatesNothing) {

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "commands/sprites/sprite_commands.h"
 #include "sprite_test_support.h"
 
@@ -149,4 +153,50 @@ TEST_F(SpriteImport, SheetIdsNeverPassThePoolCeiling) {
   EXPECT_EQ(error_of(import_sprite_sheet((dir / "egg.png").string(), "egg", 4294967295u)),
             "Sprite id 4294967297 is above the highest sprite id 65535.");
   EXPECT_TRUE(fs::is_empty(workspace()));
+}
+
+// Every sprite write goes through a temporary file and a rename: a link planted at "{id}.png"
+// is replaced, not followed, whichever command writes.
+TEST_F(SpriteImport, ALinkAtTheSpriteNameIsReplacedNeverFollowed) {
+  TempDir outside;
+  const auto victim = outside / "precious";
+  write_text(victim, "must stay");
+  const auto image = (kImageData / "pattern.png").string();
+  const std::pair<const char*, std::function<nimbrel::CommandReply()>> writers[] = {
+      {"import_sprite_file", [&] { return import_sprite_file(0, image); }},
+      {"add_sprite_placeholder", [] { return add_sprite_placeholder(0); }},
+  };
+  for (const auto& [name, write] : writers) {
+    empty_workspace();
+    fs::create_symlink(victim, workspace() / "0.png");
+    value_of(write());
+    EXPECT_EQ(read_text(victim), "must stay") << name;
+    EXPECT_FALSE(fs::is_symlink(workspace() / "0.png")) << name;
+  }
+}
+
+// A write that fails half-way (here the file-size limit, as a full disk would) leaves the sprite
+// that was there, whole.
+TEST_F(SpriteImport, AFailedWriteLeavesTheOldSpriteIntact) {
+  value_of(add_sprite_placeholder(5));
+  const auto before = read_text(workspace() / "5.png");
+  TempDir dir;
+  RgbaImage noise{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+  for (size_t i = 0; i < noise.pixels.size(); ++i) noise.pixels[i] = uint8_t(i * 2654435761u >> 13);
+  write_png(dir / "noise.png", noise);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{before.size() + 10, before.size() + 10};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    const auto reply = import_sprite_file(5, (dir / "noise.png").string());
+    ::_exit(reply.ok ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was expected to fail";
+  EXPECT_EQ(read_text(workspace() / "5.png"), before);
+  EXPECT_TRUE(is_placeholder(5));
 }

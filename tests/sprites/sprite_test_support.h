@@ -84,6 +84,11 @@ inline void write_png(const fs::path& path, const nimbrel::RgbaImage& image) {
 
 inline void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+inline std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Fills the working folder with real sprites 0 .. count-1, each 2 × 2.
 inline void fill_workspace(uint32_t count) {
   for (uint32_t id = 0; id < count; ++id) write_png(workspace() / (std::to_string(id) + ".png"), solid(2, 2, {9, 9, 9, 255}));

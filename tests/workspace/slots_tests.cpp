@@ -7,18 +7,14 @@
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_slots.h"
+#include "support/png_bytes.h"
 #include "temp_folder.h"
 
 namespace nimbrel {
 namespace {
 namespace fs = std::filesystem;
 
-std::string png_of(uint32_t width, uint32_t height) {
-  std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {width, height})
-    for (int shift = 24; shift >= 0; shift -= 8) head += static_cast<char>((v >> shift) & 0xFF);
-  return head + std::string("\x08\x06\0\0\0", 5);
-}
+using test_support::png_of;
 
 std::vector<uint32_t> ids_in(const fs::path& folder) {
   auto listed = list_sprite_folder(folder);

@@ -70,7 +70,8 @@ CommandReply import_sprites_from_bin(const std::string& bin_path, const std::str
       return CommandReply::error("Sprite " + std::to_string(i) + ": pixel data out of bounds (need " +
                                  std::to_string(need) + " bytes at offset " + std::to_string(position) + ")");
     const auto sprite = expand_rgb565_sprite(image.subspan(static_cast<size_t>(position), need), sizes[i].width, sizes[i].height);
-    if (const auto error = write_sprite_image(folder.value(), i, sprite)) return CommandReply::error(map_image_error(*error));
+    if (const auto written = write_sprite_image(folder.value(), i, sprite); !written.ok())
+      return CommandReply::error(map_sprite_write_error(written.failure()));
   }
 
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);

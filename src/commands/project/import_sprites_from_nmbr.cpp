@@ -19,22 +19,24 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<std::string> write_placeholder(const fs::path& folder, uint32_t id) {
-  if (const auto error = write_placeholder_sprite(folder, id)) return map_image_error({error.message(), error});
+  if (const auto written = write_placeholder_sprite(folder, id); !written.ok())
+    return map_sprite_write_error(written.failure());
   return std::nullopt;
 }
 
 // One copy: the source sprite's PNG as dest, or a placeholder when the source has none it can
 // give. `sealed` is reused across copies so that only one entry is held at a time.
 std::optional<std::string> copy_sprite(const ZipReader& zip, const fs::path& folder, const SpriteCopy& copy, ByteVector& sealed) {
-  const ZipEntry* entry = zip.find("sprites/" + std::to_string(copy.src) + ".enc");
+  const ZipEntry* entry = zip.find(sprite_entry_name(copy.src));
   if (!entry || ZipReader::check_readable(*entry)) return write_placeholder(folder, copy.dest);
-  if (const auto failure = zip.read(*entry, sealed, kProjectEntryLimit)) return map_sprite_read_error(failure->cause);
+  if (const auto failure = zip.read(*entry, sealed, kSpriteEntryLimit + kSealOverhead)) return map_sprite_read_error(failure->cause);
   const auto png = open_sealed(sealed, SealPurpose::sprite(copy.src));
   if (!png) {
     write_diagnostic_line("[nmbr] sprite #" + std::to_string(copy.src) + " could not be read from the source project ()");
     return write_placeholder(folder, copy.dest);
   }
-  if (const auto error = write_sprite_bytes(folder, copy.dest, *png)) return log_error(kSpritesUnreadable, error);
+  if (const auto written = write_sprite_file(folder, copy.dest, *png); !written.ok())
+    return log_error(kSpritesUnreadable, written.failure().cause);
   return std::nullopt;
 }
 

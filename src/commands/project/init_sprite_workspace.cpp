@@ -5,12 +5,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/project/project_file.h"
 #include "commands/project/zip_reader.h"
 #include "commands/sprites/remove_tree.h"
+#include "commands/sprites/sprite_files.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_slots.h"
 #include "commands/sprites/sprite_workspace.h"
+#include "image/png_codec.h"
 #include "lib/error_wording.h"
 #include "seal/seal.h"
 
@@ -18,10 +21,6 @@ namespace nimbrel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A sprite is a small image; these bound what a crafted project can make the reader hold.
-constexpr uint64_t kSpriteEntryLimit = 64ull << 20;
-constexpr uint64_t kUnpackLimit = 1ull << 30;
 
 struct UnpackedSprite {
   SpriteInfo info;
@@ -51,11 +50,11 @@ Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path
     if (auto failure = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead)) return Failure{log_zip_error(*failure)};
     auto png = open_sealed(sealed, SealPurpose::sprite(*id));
     if (!png) return Failure{log_error(kSpritesUnreadable, "")};
-    const auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeadSize)));
+    const auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeaderBytes)));
     if (!size.ok()) return Failure{log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.error())};
     const SpriteInfo info{*id, size.value().first, size.value().second};
     total += png->size();
-    if (total > kUnpackLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
+    if (total > kSpritesTotalLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
     if (auto [it, fresh] = slot_of.emplace(*id, sprites.size()); !fresh) sprites[it->second] = {info, std::move(*png)};
     else sprites.push_back({info, std::move(*png)});
   }
@@ -84,8 +83,8 @@ CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, 
   std::vector<SpriteInfo> listing;
   listing.reserve(sprites.size());
   for (const auto& sprite : sprites) {
-    if (auto failure = write_sprite_bytes(folder, sprite.info.id, sprite.png))
-      return CommandReply::error(log_error(kSpritesUnreadable, failure));
+    if (const auto written = write_sprite_file(folder, sprite.info.id, sprite.png); !written.ok())
+      return CommandReply::error(log_error(kSpritesUnreadable, written.failure().cause));
     listing.push_back(sprite.info);
   }
   sprites.clear();

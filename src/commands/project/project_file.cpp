@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -15,7 +16,9 @@
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
+#include "image/png_codec.h"
 #include "lib/error_wording.h"
+#include "lib/posix_file.h"
 #include "seal/seal.h"
 
 namespace nimbrel {
@@ -23,36 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 std::string log_zip_error(std::string_view message, const ZipError& error) {
   return error.code ? log_error(message, error.code) : log_error(message, error.cause);
-}
-
-// Reads a whole regular file of the working folder.
-std::optional<std::error_code> read_whole(int dir, const char* name, ByteVector& out) {
-  const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const auto ec = last_error();
-    ::close(fd);
-    return ec;
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const auto ec = n < 0 ? last_error() : std::make_error_code(std::errc::io_error);
-      ::close(fd);
-      return ec;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return std::nullopt;
 }
 
 // Temporary files of savers that were killed half-way ("{name}.{pid}.tmp" of a process that is
@@ -72,56 +47,121 @@ void remove_dead_savers_leftovers(const fs::path& folder, const std::string& nam
   ::closedir(listing);
 }
 
+struct PackedSprite {
+  std::string name;
+  uint32_t id;
+};
+
+// The sprite files of the working folder that a save packs, in listing order.
+Result<std::vector<PackedSprite>> list_packed_sprites(const fs::path& folder) {
+  std::vector<PackedSprite> sprites;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) {
+    if (errno == ENOENT) return sprites;
+    return Failure{log_error(kSaveFailed, last_error())};
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (const auto id = packed_sprite_id(entry->d_name)) sprites.push_back({entry->d_name, *id});
+    errno = 0;
+  }
+  const auto listing_error = errno ? last_error() : std::error_code{};
+  ::closedir(listing);
+  if (listing_error) return Failure{log_error(kSaveFailed, listing_error)};
+  return sprites;
+}
+
+std::string size_text(uint64_t bytes) {
+  return bytes % (1ull << 30) == 0 ? std::to_string(bytes >> 30) + " GiB" : std::to_string(bytes >> 20) + " MiB";
+}
+
+// A project must always open again: no id past the pool, no sprite or pool larger than an open
+// accepts. Checked from the sizes alone, before anything is sealed.
+std::optional<std::string> check_sprite_limits(int dir, const std::vector<PackedSprite>& sprites) {
+  uint64_t total = 0;
+  for (const auto& sprite : sprites) {
+    if (sprite.id > kSpritePoolCeiling)
+      return log_error(kSaveFailed, "sprite id " + std::to_string(sprite.id) + " exceeds the pool ceiling " +
+                                        std::to_string(kSpritePoolCeiling));
+    struct stat st {};
+    if (::fstatat(dir, sprite.name.c_str(), &st, 0) != 0) return log_error(kSaveFailed, last_error());
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > kSpriteEntryLimit)
+      return log_error("Sprite " + std::to_string(sprite.id) + " is too large to save (more than " +
+                           size_text(kSpriteEntryLimit) + ").",
+                       std::to_string(size) + " bytes");
+    total += size;
+    if (total > kSpritesTotalLimit)
+      return log_error("The sprites are too large to save (more than " + size_text(kSpritesTotalLimit) + " in all).",
+                       "more than " + std::to_string(total) + " bytes");
+  }
+  return std::nullopt;
+}
+
+// "Sprite 5 is damaged; ..." or "Sprites 5, 9 and 12 are damaged; ...": the ids the user can
+// repair from the Sprites tab.
+std::string damaged_sprites_sentence(const std::vector<uint32_t>& ids) {
+  constexpr size_t kShown = 10;
+  if (ids.size() == 1) return "Sprite " + std::to_string(ids[0]) + " is damaged; replace or clear it, then save again.";
+  std::string list;
+  const size_t shown = std::min(ids.size(), kShown);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) list += i + 1 == shown && ids.size() <= kShown ? " and " : ", ";
+    list += std::to_string(ids[i]);
+  }
+  if (ids.size() > kShown) list += " and " + std::to_string(ids.size() - kShown) + " more";
+  return "Sprites " + list + " are damaged; replace or clear them, then save again.";
+}
+
 // Writes the project archive into `fd`. Returns the rejection text, or none on success.
 std::optional<std::string> write_project(int fd, const std::string& project_json) {
+  if (project_json.size() > kProjectEntryLimit)
+    return log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                     std::to_string(project_json.size()) + " bytes");
+  auto dir = workspace_dir();
+  if (!dir.ok()) return dir.error();
+  auto sprites = list_packed_sprites(dir.value());
+  if (!sprites.ok()) return sprites.error();
+  auto folder = open_file(dir.value(), O_RDONLY | O_DIRECTORY);
+  if (!folder.ok() && folder.failure().code != std::errc::no_such_file_or_directory)
+    return log_error(kSaveFailed, folder.failure().cause);
+  if (folder.ok()) {
+    if (auto too_large = check_sprite_limits(folder.value().get(), sprites.value())) return too_large;
+  }
+
   ZipWriter zip(fd, dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   ByteVector compressed;
   const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
   if (auto error = deflate_raw(std::span(json_bytes, project_json.size()), compressed))
     return log_error(kSaveFailed, *error);
+  if (compressed.size() > kProjectEntryLimit)
+    return log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                     "compressed to " + std::to_string(compressed.size()) + " bytes");
   const auto sealed_project = seal(compressed, SealPurpose::project());
   if (!sealed_project) return log_error(kSaveFailed, "");
   if (auto error = zip.add_stored("project.enc", *sealed_project)) return log_zip_error(kSaveFailed, *error);
 
-  auto dir = workspace_dir();
-  if (!dir.ok()) return dir.error();
-  DIR* listing = ::opendir(dir.value().c_str());
-  if (!listing && errno != ENOENT) return log_error(kSaveFailed, last_error());
-  if (listing) {
-    std::optional<std::string> failure;
-    ByteVector sprite;
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-      const auto id = packed_sprite_id(entry->d_name);
-      if (!id) continue;
-      // A project must always open again: no id past the pool, no sprite that is not a PNG.
-      if (*id > kSpritePoolCeiling) {
-        failure = log_error(kSaveFailed, "sprite id " + std::to_string(*id) + " exceeds the pool ceiling " +
-                                             std::to_string(kSpritePoolCeiling));
-        break;
-      }
-      if (auto ec = read_whole(::dirfd(listing), entry->d_name, sprite)) {
-        failure = log_error(kSaveFailed, *ec);
-        break;
-      }
-      if (auto size = png_size(std::span(sprite.data(), std::min(sprite.size(), kPngHeadSize))); !size.ok()) {
-        failure = log_error(kSaveFailed, "sprite " + std::to_string(*id) + ": " + size.error());
-        break;
-      }
-      const auto sealed = seal(sprite, SealPurpose::sprite(*id));
-      if (!sealed) {
-        failure = log_error(kSaveFailed, "");
-        break;
-      }
-      if (auto error = zip.add_stored("sprites/" + std::to_string(*id) + ".enc", *sealed)) {
-        failure = log_zip_error(kSaveFailed, *error);
-        break;
-      }
-      errno = 0;
+  // Every damaged sprite is named at once, so that one save attempt shows all there is to repair.
+  std::vector<uint32_t> damaged;
+  std::string damage_causes;
+  for (const auto& sprite : sprites.value()) {
+    auto file = open_file_at(folder.value().get(), sprite.name.c_str(), O_RDONLY);
+    if (!file.ok()) return log_error(kSaveFailed, file.failure().cause);
+    auto png = read_all(file.value().get(), kSpriteEntryLimit);
+    if (!png.ok()) return log_error(kSaveFailed, png.failure().cause);
+    if (auto size = png_size(png.value()); !size.ok()) {
+      damaged.push_back(sprite.id);
+      damage_causes += (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(sprite.id) + ": " + size.error();
+      continue;
     }
-    if (!failure && errno) failure = log_error(kSaveFailed, last_error());
-    ::closedir(listing);
-    if (failure) return failure;
+    if (!damaged.empty()) continue;  // the save fails; only the rest of the damage is still looked for
+    const auto sealed = seal(png.value(), SealPurpose::sprite(sprite.id));
+    if (!sealed) return log_error(kSaveFailed, "");
+    if (auto error = zip.add_stored(sprite_entry_name(sprite.id), *sealed)) return log_zip_error(kSaveFailed, *error);
+  }
+  if (!damaged.empty()) {
+    std::sort(damaged.begin(), damaged.end());
+    return log_error(damaged_sprites_sentence(damaged), damage_causes);
   }
   if (auto error = zip.finish()) return log_zip_error(kSaveFailed, *error);
   return std::nullopt;
@@ -133,30 +173,19 @@ CommandReply save_project(const std::string& path, const std::string& project_js
   const fs::path target(path);
   const std::string name = target.filename().string();
   if (name.empty() || !is_valid_utf8(name)) return CommandReply::error(log_error(kSaveFailed, "no file name in path: " + path));
-  const fs::path temporary = target.parent_path() / (name + "." + std::to_string(::getpid()) + ".tmp");
 
   remove_dead_savers_leftovers(target.parent_path(), name);
-  // Created fresh: a leftover from a crash is removed, and O_EXCL never follows a link planted
-  // under the temporary name.
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return CommandReply::error(log_error(kSaveFailed, last_error()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return CommandReply::error(log_error(kSaveFailed, last_error()));
-
-  auto failure = write_project(fd, project_json);
-  if (!failure && ::fsync(fd) != 0) failure = log_error(kSaveFailed, last_error());
-  if (::close(fd) != 0 && !failure) failure = log_error(kSaveFailed, last_error());
-  if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0) failure = log_error(kSaveFailed, last_error());
-  if (failure) {
-    ::unlink(temporary.c_str());
-    return CommandReply::error(*failure);
-  }
-  // The rename itself is only durable once the folder is flushed.
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return CommandReply::null();
+  std::optional<std::string> rejection;
+  const auto saved = replace_file(
+      target,
+      [&](int fd) -> Result<void> {
+        rejection = write_project(fd, project_json);
+        if (rejection) return Failure{*rejection};
+        return {};
+      },
+      Durability::flushed, 0666);
+  if (saved.ok()) return CommandReply::null();
+  return CommandReply::error(rejection ? *rejection : log_error(kSaveFailed, saved.failure().cause));
 }
 
 CommandReply load_project(const std::string& path) {

@@ -126,7 +126,7 @@ CommandReply export_sprites_to_folder(const std::string& parent_dir, const std::
   const int open_error = from_dir < 0 || to_dir < 0 ? errno : 0;
   for (const auto& file : files.value()) {
     const int error = open_error ? open_error
-                                 : copy_sprite_file(from_dir, file.name.c_str(), to_dir, (std::to_string(file.id) + ".png").c_str());
+                                 : copy_sprite_file(from_dir, file.name.c_str(), to_dir, sprite_file_name(file.id).c_str());
     if (error == 0) {
       ++exported;
       continue;

@@ -86,8 +86,8 @@ CommandReply import_sprite_file(uint32_t id, const std::string& src_path) {
   }
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
-  if (const auto error = write_sprite_image(folder.value(), id, std::get<RgbaImage>(load)))
-    return CommandReply::error(map_image_error(*error));
+  if (const auto written = write_sprite_image(folder.value(), id, std::get<RgbaImage>(load)); !written.ok())
+    return CommandReply::error(map_sprite_write_error(written.failure()));
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
   return reply_sprite_list(list_sprites());
 }
@@ -112,12 +112,13 @@ CommandReply import_sprite_sheet(const std::string& src_path, const std::string&
     const uint32_t id = start_id + k;
     const int frame = geometry->ids == geometry->frames ? int(k) : geometry->frame_of_id[k];
     if (frame < 0) {
-      if (const auto error = write_placeholder_sprite(folder.value(), id))
-        return CommandReply::error(map_image_error({error.message(), error}));
+      if (const auto written = write_placeholder_sprite(folder.value(), id); !written.ok())
+        return CommandReply::error(map_sprite_write_error(written.failure()));
       continue;
     }
-    if (const auto error = write_sprite_image(folder.value(), id, cut_frame(*sheet, *geometry, *layout, uint32_t(frame))))
-      return CommandReply::error(map_image_error(*error));
+    if (const auto written = write_sprite_image(folder.value(), id, cut_frame(*sheet, *geometry, *layout, uint32_t(frame)));
+        !written.ok())
+      return CommandReply::error(map_sprite_write_error(written.failure()));
   }
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
   return reply_sprite_list(list_sprites());

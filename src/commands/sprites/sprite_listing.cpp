@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
+#include "image/png_codec.h"
 #include "lib/error_wording.h"
 
 namespace nimbrel {
@@ -19,14 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t big_endian32(const unsigned char* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
   const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failure{std::error_code(errno, std::system_category()).message()};
-  std::array<unsigned char, kPngHeadSize> head{};
+  std::array<unsigned char, kPngHeaderBytes> head{};
   size_t got = 0;
   while (got < head.size()) {
     const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
@@ -41,15 +37,9 @@ Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
 }  // namespace
 
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head) {
-  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (head.size() < kPngHeadSize) return Failure{"file too short for a PNG header"};
-  if (std::memcmp(head.data(), kSignature, 8) != 0) return Failure{"not a PNG file: bad signature"};
-  if (big_endian32(head.data() + 8) != 13 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
-    return Failure{"not a PNG file: IHDR chunk missing"};
-  const uint32_t width = big_endian32(head.data() + 16), height = big_endian32(head.data() + 20);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
-    return Failure{"invalid PNG image size " + std::to_string(width) + "x" + std::to_string(height)};
-  return std::pair{width, height};
+  const auto size = png_header_size(head);
+  if (const auto* bad = std::get_if<ImageError>(&size)) return Failure{bad->text};
+  return std::pair{std::get<ImageSize>(size).width, std::get<ImageSize>(size).height};
 }
 
 Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
@@ -120,6 +110,11 @@ SpriteFailure map_sprite_io_error(uint32_t id, std::string_view cause, std::opti
     if (const auto sentence = io_error_sentence(*io); !sentence.empty()) failure.error = std::string(sentence);
   }
   return failure;
+}
+
+SpriteFailure map_sprite_failure(uint32_t id, const Failure& failure) {
+  if (!failure.code) return map_sprite_io_error(id, failure.cause, std::nullopt);
+  return map_sprite_io_error(id, failure.code.message(), failure.code);
 }
 
 std::string map_sprite_read_error(std::string_view cause) { return log_error(kSpritesUnreadable, cause); }

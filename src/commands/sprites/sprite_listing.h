@@ -29,9 +29,8 @@ struct SpriteFailure {
   std::optional<std::string> error;
 };
 
-// The width and height from a PNG's signature and IHDR chunk, or a description of what is wrong.
+// The width and height from a PNG's header (png_header_size), or a description of what is wrong.
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head);
-inline constexpr size_t kPngHeadSize = 24;
 
 // The sprites of `folder` in ascending id order (files of equal id in listing order); a missing
 // folder has none.
@@ -47,6 +46,7 @@ std::string sprite_listing_json(const std::filesystem::path& dir, std::span<cons
 
 // Logs "[nmbr] sprite #{id} ({cause})" and classifies `io` into the record's sentence.
 SpriteFailure map_sprite_io_error(uint32_t id, std::string_view cause, std::optional<std::error_code> io);
+SpriteFailure map_sprite_failure(uint32_t id, const Failure& failure);
 // Logs the cause under kSpritesUnreadable and returns that sentence.
 std::string map_sprite_read_error(std::string_view cause);
 

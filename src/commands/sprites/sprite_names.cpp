@@ -4,6 +4,10 @@
 
 namespace nimbrel {
 
+std::string sprite_file_name(uint32_t id) { return std::to_string(id) + ".png"; }
+
+std::string sprite_entry_name(uint32_t id) { return "sprites/" + std::to_string(id) + ".enc"; }
+
 std::optional<uint32_t> parse_sprite_number(std::string_view text) { return parse_decimal(text, UINT32_MAX); }
 
 std::optional<uint32_t> sprite_file_id(std::string_view file_name) {

@@ -2,12 +2,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace nimbrel {
 
 // The highest sprite id a project holds; a project saved with more would not open again.
 inline constexpr uint32_t kSpritePoolCeiling = 65535;
+
+// "{id}.png": a sprite's file in the working folder.
+std::string sprite_file_name(uint32_t id);
+// "sprites/{id}.enc": a sprite's entry in a project file.
+std::string sprite_entry_name(uint32_t id);
 
 // An unsigned 32-bit decimal: digits only after at most one leading '+', leading zeros allowed.
 std::optional<uint32_t> parse_sprite_number(std::string_view text);

@@ -6,7 +6,9 @@
 
 namespace nimbrel {
 
-std::string map_image_error(const ImageError& error) { return log_error(kSpriteWriteFailed, error.text); }
+std::string map_sprite_write_error(const Failure& failure) {
+  return log_error(kSpriteWriteFailed, failure.code ? failure.code.message() : failure.cause);
+}
 
 void write_failed_list(std::string& out, const std::vector<SpriteFailure>& failed) {
   out += "\"failed\":[";

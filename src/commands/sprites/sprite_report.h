@@ -18,8 +18,8 @@ struct SpriteReport {
   std::vector<SpriteFailure> failed;
 };
 
-// Logs the image library's cause under kSpriteWriteFailed and returns that sentence.
-std::string map_image_error(const ImageError& error);
+// Logs the cause of a failed sprite write under kSpriteWriteFailed and returns that sentence.
+std::string map_sprite_write_error(const Failure& failure);
 
 // Appends `"failed":[{"id":9,"error":"Access was denied."},...]`.
 void write_failed_list(std::string& out, const std::vector<SpriteFailure>& failed);

@@ -38,8 +38,8 @@ CommandReply add_sprite_placeholder(uint32_t id) {
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
   if (id > kSpritePoolCeiling) return CommandReply::error(sprite_id_beyond_pool(id));
-  if (const auto error = write_placeholder_sprite(folder.value(), id))
-    return CommandReply::error(map_image_error({error.message(), error}));
+  if (const auto written = write_placeholder_sprite(folder.value(), id); !written.ok())
+    return CommandReply::error(map_sprite_write_error(written.failure()));
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
   return reply_sprite_list(list_sprites());
 }
@@ -53,8 +53,8 @@ CommandReply add_sprite_placeholders(const std::vector<uint32_t>& ids) {
       failed.push_back(map_sprite_io_error(id, sprite_id_beyond_pool(id), std::nullopt));
       continue;
     }
-    if (const auto error = write_placeholder_sprite(folder.value(), id))
-      failed.push_back(map_sprite_io_error(id, error.message(), error));
+    if (const auto written = write_placeholder_sprite(folder.value(), id); !written.ok())
+      failed.push_back(map_sprite_failure(id, written.failure()));
   }
   return reply_sprite_report(finish_report(folder.value(), std::move(failed)));
 }

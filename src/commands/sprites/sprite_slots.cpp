@@ -1,11 +1,10 @@
 #include "commands/sprites/sprite_slots.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
+#include "commands/sprites/sprite_files.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "lib/error_wording.h"
@@ -15,39 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 1 x 1 8-bit RGBA PNG whose one pixel is (0, 0, 0, 0).
-constexpr unsigned char kPlaceholderPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
-    0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00,
-    0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0x00, 0x02, 0x00, 0x00, 0x05, 0x00,
-    0x01, 0xe9, 0xfa, 0xdc, 0xd8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 }  // namespace
-
-std::error_code write_sprite_bytes(const fs::path& folder, uint32_t id, std::span<const unsigned char> png) {
-  const fs::path path = folder / (std::to_string(id) + ".png");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return last_error();
-  std::error_code ec;
-  size_t done = 0;
-  while (done < png.size()) {
-    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ec = last_error();
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && !ec) ec = last_error();
-  return ec;
-}
-
-std::error_code write_placeholder_sprite(const fs::path& folder, uint32_t id) {
-  return write_sprite_bytes(folder, id, kPlaceholderPng);
-}
 
 Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, uint32_t top,
                                                        std::vector<uint32_t>* written) {
@@ -84,8 +53,8 @@ Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, u
   std::vector<SpriteFailure> failures;
   for (uint32_t id = 0; id <= cap; ++id) {
     if (present[id]) continue;
-    if (const auto write_error = write_placeholder_sprite(folder, id))
-      failures.push_back(map_sprite_io_error(id, write_error.message(), write_error));
+    if (const auto written_file = write_placeholder_sprite(folder, id); !written_file.ok())
+      failures.push_back(map_sprite_failure(id, written_file.failure()));
     else if (written)
       written->push_back(id);
   }

@@ -2,21 +2,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "commands/sprites/sprite_listing.h"
 #include "lib/result.h"
 
 namespace nimbrel {
-
-// Writes `png` byte for byte as "{id}.png" in `folder`, replacing any such file.
-std::error_code write_sprite_bytes(const std::filesystem::path& folder, uint32_t id, std::span<const unsigned char> png);
-
-// Writes the 1 x 1 transparent placeholder as "{id}.png" in `folder`, replacing any such file.
-std::error_code write_placeholder_sprite(const std::filesystem::path& folder, uint32_t id);
 
 // Writes a placeholder for every missing id from 0 to `top`, or to the highest id present when
 // that is larger, never past the pool ceiling. Returns the ids that could not be written; the ids
