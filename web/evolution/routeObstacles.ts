@@ -22,12 +22,51 @@ function alternative(y0: number, k: number): number {
   return k % 2 === 1 ? y0 + Math.ceil(k / 2) * clearanceStep : y0 - (k / 2) * clearanceStep;
 }
 
+interface Band {
+  lo: number;
+  hi: number;
+}
+
 export class RouteObstacles {
   // Segments are kept in 20-pixel bands of y, so a test looks only at the bands within reach
   // instead of every segment drawn so far; a tree of a few hundred members draws thousands.
   private readonly bands = new Map<number, Obstacle[]>();
 
-  constructor(private readonly boxes: readonly Box[]) {}
+  // Boxes stand in columns, so the boxes a corridor crosses are those of a few columns; the
+  // merged bands of each set of columns are worked out once per routing.
+  private readonly columns: { x: number; width: number; boxes: Box[] }[] = [];
+  private readonly bandsByColumns = new Map<string, Band[]>();
+
+  constructor(boxes: readonly Box[]) {
+    const byColumn = new Map<string, { x: number; width: number; boxes: Box[] }>();
+    for (const box of boxes) {
+      const key = `${box.x}:${box.width}`;
+      let column = byColumn.get(key);
+      if (!column) byColumn.set(key, (column = { x: box.x, width: box.width, boxes: [] }));
+      column.boxes.push(box);
+    }
+    this.columns = [...byColumn.values()];
+  }
+
+  /** The boxes between x lo and hi, grown by the margin, sorted and merged where they touch. */
+  private blockedBands(lo: number, hi: number): Band[] {
+    const crossed = this.columns.filter((column) => column.x < hi && column.x + column.width > lo);
+    const key = crossed.map((column) => this.columns.indexOf(column)).join(',');
+    let merged = this.bandsByColumns.get(key);
+    if (merged) return merged;
+    const blocked = crossed
+      .flatMap((column) => column.boxes)
+      .map((box) => ({ lo: box.y - boxMargin, hi: box.y + box.height + boxMargin }))
+      .sort((a, b) => a.lo - b.lo);
+    merged = [];
+    for (const band of blocked) {
+      const previous = merged[merged.length - 1];
+      if (previous && band.lo <= previous.hi) previous.hi = Math.max(previous.hi, band.hi);
+      else merged.push({ ...band });
+    }
+    this.bandsByColumns.set(key, merged);
+    return merged;
+  }
 
   add(y: number, x1: number, x2: number): void {
     const band = Math.floor(y / clearanceStep);
@@ -67,26 +106,34 @@ export class RouteObstacles {
    * searched from y0 towards the direction, or alternately both ways when the direction is 0.
    */
   findCorridor(y0: number, x1: number, x2: number, direction: -1 | 0 | 1): number {
-    const lo = Math.min(x1, x2);
-    const hi = Math.max(x1, x2);
-    const blocked = this.boxes
-      .filter((box) => box.x < hi && box.x + box.width > lo)
-      .map((box) => ({ lo: box.y - boxMargin, hi: box.y + box.height + boxMargin }));
-    if (blocked.length === 0 && direction === 0) return this.findFreeY(y0, x1, x2);
+    const merged = this.blockedBands(Math.min(x1, x2), Math.max(x1, x2));
+    if (merged.length === 0 && direction === 0) return this.findFreeY(y0, x1, x2);
 
-    blocked.sort((a, b) => a.lo - b.lo);
-    const merged: { lo: number; hi: number }[] = [];
-    for (const band of blocked) {
-      const previous = merged[merged.length - 1];
-      if (previous && band.lo <= previous.hi) previous.hi = Math.max(previous.hi, band.hi);
-      else merged.push({ ...band });
-    }
-    const insideBox = (y: number) => merged.some((band) => band.lo < y && y < band.hi);
+    // The band strictly holding y, or −1; the bands are sorted and apart, so halving finds it.
+    const bandAt = (y: number) => {
+      let lo = 0;
+      let hi = merged.length - 1;
+      while (lo <= hi) {
+        const mid = (lo + hi) >> 1;
+        if (y <= merged[mid].lo) hi = mid - 1;
+        else if (y >= merged[mid].hi) lo = mid + 1;
+        else return mid;
+      }
+      return -1;
+    };
 
     let level: number | undefined;
     for (let k = 0; k < corridorCandidates && level === undefined; k++) {
       const y = direction === 0 ? alternative(y0, k) : y0 + direction * k * clearanceStep;
-      if (!insideBox(y) && this.isFree(y, x1, x2)) level = y;
+      const band = bandAt(y);
+      if (band < 0) {
+        if (this.isFree(y, x1, x2)) level = y;
+      } else if (direction !== 0) {
+        // Step over the candidates that lie inside this band too; one short, as rounding may
+        // put the first one past the band a candidate early.
+        const edge = direction === 1 ? merged[band].hi : merged[band].lo;
+        k = Math.max(k, Math.ceil((direction * (edge - y0)) / clearanceStep) - 2);
+      }
     }
     if (level === undefined) {
       // Past the candidates the boxes no longer count: go beyond the outermost one.
