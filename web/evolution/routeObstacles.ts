@@ -122,17 +122,44 @@ export class RouteObstacles {
       return -1;
     };
 
+    // The first candidate at or beyond step m on one side (+1 below, −1 above) that lies in no
+    // band. Candidates inside a band are stepped over, stopping one short of the band's edge
+    // as rounding may put the first one past the edge a candidate early.
+    const outsideFrom = (side: 1 | -1, m: number, last: number) => {
+      while (m <= last) {
+        const band = bandAt(y0 + side * m * clearanceStep);
+        if (band < 0) return m;
+        const edge = side === 1 ? merged[band].hi : merged[band].lo;
+        m = Math.max(m + 1, Math.ceil((side * (edge - y0)) / clearanceStep) - 1);
+      }
+      return Infinity;
+    };
+
     let level: number | undefined;
-    for (let k = 0; k < corridorCandidates && level === undefined; k++) {
-      const y = direction === 0 ? alternative(y0, k) : y0 + direction * k * clearanceStep;
-      const band = bandAt(y);
-      if (band < 0) {
+    const lastStep = corridorCandidates - 1;
+    if (direction !== 0) {
+      for (let m = outsideFrom(direction, 0, lastStep); m <= lastStep; m = outsideFrom(direction, m + 1, lastStep)) {
+        const y = y0 + direction * m * clearanceStep;
+        if (this.isFree(y, x1, x2)) {
+          level = y;
+          break;
+        }
+      }
+    } else if (bandAt(y0) < 0 && this.isFree(y0, x1, x2)) {
+      level = y0;
+    } else {
+      // Alternately below and above, nearer steps first and below before above at equal steps,
+      // as the free-level search orders them: candidate k is step ⌈k/2⌉ below or k/2 above.
+      const lastStepEachWay = lastStep / 2;
+      let below = outsideFrom(1, 1, lastStepEachWay);
+      let above = outsideFrom(-1, 1, lastStepEachWay);
+      while (level === undefined && (below !== Infinity || above !== Infinity)) {
+        const side = below <= above ? 1 : -1;
+        const m = side === 1 ? below : above;
+        const y = y0 + side * m * clearanceStep;
         if (this.isFree(y, x1, x2)) level = y;
-      } else if (direction !== 0) {
-        // Step over the candidates that lie inside this band too; one short, as rounding may
-        // put the first one past the band a candidate early.
-        const edge = direction === 1 ? merged[band].hi : merged[band].lo;
-        k = Math.max(k, Math.ceil((direction * (edge - y0)) / clearanceStep) - 2);
+        else if (side === 1) below = outsideFrom(1, m + 1, lastStepEachWay);
+        else above = outsideFrom(-1, m + 1, lastStepEachWay);
       }
     }
     if (level === undefined) {
