@@ -5,11 +5,11 @@
 //
 // Goal: every operation at most 1.5 times the floor. The figures are printed, never asserted.
 
-import { performance } from 'node:perf_hooks';
 import { test } from 'vitest';
 import { createMonster, createProject } from '../../web/document/factories';
 import { ProjectStore } from '../../web/document/projectStore.svelte';
 import type { ConditionSet, ProjectDocument } from '../../web/document/schema';
+import { median, time } from './timing';
 
 const samples = 41;
 
@@ -44,17 +44,6 @@ function largeDocument(): ProjectDocument {
   }
   doc.sprites = Array.from({ length: 65536 }, (_, id) => ({ id, width: 16, height: 16 }));
   return doc;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function time(run: () => void): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
 }
 
 test('history steps of the project store against one structuredClone', () => {
