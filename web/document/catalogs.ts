@@ -6,6 +6,7 @@ export const spriteIdKey = 'spriteId';
 export const attackIdKey = 'attackId';
 export const stageKey = 'stage';
 export const attributeKey = 'attribute';
+export const powerKey = 'power';
 
 export const stageOptions: readonly StatOption[] = [
   { value: 0, label: 'Baby I' },

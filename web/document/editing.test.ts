@@ -392,3 +392,60 @@ describe('applyEggImport', () => {
     expect(steps(s, () => s.applyEggImport(plan))).toEqual({ result: true, steps: 1 });
   });
 });
+
+describe('field edits that bring a rule with them', () => {
+  test('enemy-only sets stage 7 and back to 0; with detach the monster leaves every tree in the same step', () => {
+    const s = store();
+    s.addMonster();
+    s.addMonster();
+    s.addEgg();
+    s.setEggHatchMonster(0, 1);
+    s.addEvoLink(0, 1);
+    s.setDefaultEvolution(0, 1);
+    s.setMonsterEnemyOnly(0, true);
+    expect(s.data.monster[0]).toMatchObject({ enemyOnly: true, stats: { stage: 7 } });
+    s.setMonsterEnemyOnly(0, false);
+    expect(s.data.monster[0]).toMatchObject({ enemyOnly: false, stats: { stage: 0 } });
+    expect(steps(s, () => s.setMonsterEnemyOnly(1, true, true)).steps).toBe(1);
+    expect(s.data.monster[1]).toMatchObject({ enemyOnly: true, stats: { stage: 7 } });
+    expect(s.data.monster[0]).toMatchObject({ evoLinks: [], defaultEvolutionId: null });
+    expect(s.data.eggs[0].hatchMonsterId).toBeNull();
+  });
+
+  test('a stage background brings the time-of-day rule with it', () => {
+    const s = store();
+    s.addBackground();
+    s.addBackground();
+    s.setBackgroundMode(0, 'timeShifted');
+    s.setBackgroundMode(1, 'timeShifted');
+    s.addQuestStage();
+    s.setQuestStageBackground(0, 0);
+    expect(s.data.questStages[0].timeOfDay).toBe('day');
+    s.setQuestStageTime(0, 'twilight');
+    s.setQuestStageBackground(0, 1);
+    expect(s.data.questStages[0].timeOfDay).toBe('twilight');
+    s.setBackgroundMode(1, 'static');
+    s.setQuestStageBackground(0, 1);
+    expect(s.data.questStages[0]).toMatchObject({ backgroundId: 1, timeOfDay: null });
+    s.setQuestStageBackground(0, 0);
+    s.setQuestStageBackground(0, null);
+    expect(s.data.questStages[0]).toMatchObject({ backgroundId: null, timeOfDay: null });
+  });
+
+  test('a new enemy brings its power; the same enemy again keeps a hand-set power', () => {
+    const s = store();
+    s.addMonster();
+    s.addMonster();
+    s.setMonsterStat(0, 'power', 40);
+    s.setMonsterStat(1, 'power', null);
+    s.addQuestStage();
+    s.addQuestBattle(0);
+    s.setQuestBattleEnemy(0, 0, 0);
+    expect(s.data.questStages[0].battles[0]).toEqual({ monsterId: 0, power: 40 });
+    s.setQuestBattlePower(0, 0, 99);
+    s.setQuestBattleEnemy(0, 0, 0);
+    expect(s.data.questStages[0].battles[0].power).toBe(99);
+    s.setQuestBattleEnemy(0, 0, 1);
+    expect(s.data.questStages[0].battles[0]).toEqual({ monsterId: 1, power: 0 });
+  });
+});

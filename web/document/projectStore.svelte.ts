@@ -17,7 +17,7 @@ import {
   createQuestStage,
   newMonsterColor
 } from './factories';
-import { backgroundCap, battleCap, eggCap, questStageCap } from './limits';
+import { backgroundCap, battleCap, eggCap, enemyStage, questStageCap } from './limits';
 import { resolveConditionMax } from './readers';
 import {
   moveTarget,
@@ -45,7 +45,7 @@ import type {
   UnlockCondition
 } from './schema';
 import { creditText } from './authorship';
-import { spriteIdKey } from './catalogs';
+import { powerKey, spriteIdKey, stageKey } from './catalogs';
 import { writeSpriteField, type SpriteField } from './spriteOwnership';
 import { ProjectStoreCore } from './storeCore.svelte';
 
@@ -117,8 +117,21 @@ export class ProjectStore extends ProjectStoreCore {
     this.#setField(this.#monster(id), 'color', color, commitKeys.monster(id, 'color'));
   }
 
-  setMonsterEnemyOnly(id: number, enemyOnly: boolean): void {
-    this.#setField(this.#monster(id), 'enemyOnly', enemyOnly, commitKeys.monster(id, 'enemyOnly'));
+  /**
+   * The enemy-only switch: enemies stand at the hidden stage 7, and leaving it returns to stage 0.
+   * With `detach` the monster also leaves every evolution and hatch, all in one step.
+   */
+  setMonsterEnemyOnly(id: number, enemyOnly: boolean, detach = false): void {
+    const monster = this.#monster(id);
+    if (!monster) return;
+    monster.enemyOnly = enemyOnly;
+    monster.stats[stageKey] = enemyOnly ? enemyStage : 0;
+    if (!detach) {
+      this.commit(commitKeys.monster(id, 'enemyOnly'));
+      return;
+    }
+    this.#detach(id);
+    this.commit();
   }
 
   /** Sets one stat the monster has; a key it lacks changes nothing. */
@@ -219,17 +232,28 @@ export class ProjectStore extends ProjectStoreCore {
 
   // ---- quest stages and battles ----
 
+  /** A time-shifted background keeps the stage's time (day when none); any other has no time. */
   setQuestStageBackground(id: number, backgroundId: number | null): void {
-    this.#setField(this.#stage(id), 'backgroundId', backgroundId, commitKeys.questStage(id, 'bg'));
+    const stage = this.#stage(id);
+    if (!stage) return;
+    const background = backgroundId === null ? undefined : this.#background(backgroundId);
+    stage.backgroundId = backgroundId;
+    stage.timeOfDay = background?.mode === 'timeShifted' ? (stage.timeOfDay ?? 'day') : null;
+    this.commit(commitKeys.questStage(id, 'bg'));
   }
 
   setQuestStageTime(id: number, timeOfDay: TimeOfDay | null): void {
     this.#setField(this.#stage(id), 'timeOfDay', timeOfDay, commitKeys.questStage(id, 'time'));
   }
 
-  setQuestBattleEnemy(stageId: number, index: number, monsterId: number | null): void {
+  /** A new enemy brings its own power; picking the same enemy again keeps a hand-set power. */
+  setQuestBattleEnemy(stageId: number, index: number, monsterId: number): void {
     const battle = this.#battle(stageId, index);
-    this.#setField(battle, 'monsterId', monsterId, commitKeys.questBattle(stageId, index, 'enemy'));
+    const monster = this.#monster(monsterId);
+    if (!battle || !monster) return;
+    if (battle.monsterId !== monsterId) battle.power = monster.stats[powerKey] ?? 0;
+    battle.monsterId = monsterId;
+    this.commit(commitKeys.questBattle(stageId, index, 'enemy'));
   }
 
   setQuestBattlePower(stageId: number, index: number, power: number): void {
@@ -318,6 +342,11 @@ export class ProjectStore extends ProjectStoreCore {
 
   /** Cuts the monster out of every evolution and hatch; one step even when nothing changed. */
   detachFromEvolutions(id: number): void {
+    this.#detach(id);
+    this.commit();
+  }
+
+  #detach(id: number): void {
     const doc = this.doc;
     for (const monster of doc.monster) {
       if (monster.id === id) {
@@ -329,7 +358,6 @@ export class ProjectStore extends ProjectStoreCore {
       if (monster.defaultEvolutionId === id) monster.defaultEvolutionId = null;
     }
     for (const egg of doc.eggs) if (egg.hatchMonsterId === id) egg.hatchMonsterId = null;
-    this.commit();
   }
 
   addConditionSet(monsterId: number, linkIndex: number): void {
