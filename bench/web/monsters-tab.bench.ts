@@ -7,7 +7,6 @@
 // Goal: each figure at most 2 times its 50-monster peer (the list may grow, a keystroke must not).
 // The figures are printed, never asserted.
 
-import { performance } from 'node:perf_hooks';
 import { flushSync, mount, unmount } from 'svelte';
 import { test } from 'vitest';
 import { createMonster, createProject } from '../../web/document/factories';
@@ -15,6 +14,7 @@ import { projectStore } from '../../web/document';
 import type { ProjectDocument } from '../../web/document/schema';
 import MonstersTab from '../../web/editors/MonstersTab.svelte';
 import { uiState } from '../../web/shell/uiState.svelte';
+import { median, time } from './timing';
 
 const samples = 15;
 
@@ -37,17 +37,6 @@ function roster(count: number): ProjectDocument {
   }
   doc.sprites = Array.from({ length: 613 + count * 15 }, (_, id) => ({ id, width: 48, height: 48 }));
   return doc;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function time(run: () => void): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
 }
 
 interface Figures {
