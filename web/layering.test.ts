@@ -22,8 +22,13 @@ const levels: Record<string, number> = {
   frame: 3,
   routes: 4
 };
-/** Pure TypeScript: they may import each other and nothing else of the front end. */
+/**
+ * Pure TypeScript: they may import each other and nothing else of the front end. The evolution
+ * folder also holds the components of its tab; those draw with services and sprites like any
+ * feature's components, while its TypeScript stays pure.
+ */
 const pure = new Set(['document', 'evolution']);
+const componentsMayDraw = new Set(['evolution']);
 
 function sources(dir: string): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
@@ -52,7 +57,8 @@ test('no folder imports from a folder above it, and the pure folders import only
         const target = topFolder(resolve(dirname(file), spec));
         if (target === folder || !(target in levels)) continue;
         const upward = levels[target] > levels[folder];
-        const impure = pure.has(folder) && !pure.has(target);
+        const component = file.endsWith('.svelte') && componentsMayDraw.has(folder);
+        const impure = pure.has(folder) && !pure.has(target) && !component;
         if (upward || impure) wrong.push(`${relative(root, file)} -> ${spec}`);
       }
     }

@@ -1,0 +1,276 @@
+// The Evolutions tab in the real program: a roster with two eggs whose trees share a subtree,
+// written as a real project file by the program and opened through the File menu. Selecting an
+// egg, drilling into a monster, adding a link and a default evolution by picking nodes on the
+// graph, condition sets and conditions, deleting a link, undo and redo of every step, and the
+// all-eggs view, whose routes are checked to stay orthogonal and clear of every node box.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { startApp } from './harness.mjs';
+import { By, Key, find, hasText, shots, until, waitTitle } from './page.mjs';
+
+const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
+const noDialog = (app) => until(app, `return !document.querySelector('[role=dialog]')`, 'no dialog');
+
+async function menu(app, name, row) {
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
+  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`)).click();
+}
+
+async function shot(app, name) {
+  await mkdir(shots, { recursive: true });
+  await app.exec('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))');
+  await app.screenshot(join(shots, `${name}.png`));
+}
+
+async function press(app, ...keys) {
+  let actions = app.driver.actions();
+  for (const m of keys.slice(0, -1)) actions = actions.keyDown(m);
+  actions = actions.sendKeys(keys.at(-1));
+  for (const m of keys.slice(0, -1).reverse()) actions = actions.keyUp(m);
+  await actions.perform();
+}
+
+/**
+ * Monsters 0–6: egg "Ember" hatches 0 (0 → 1, 0 → 2), egg "Frost" hatches 3 (3 → 1); both trees
+ * share 1 → 4 → 5. Monster 6 is enemy-only.
+ */
+function seedRoster(doc) {
+  const stats = {};
+  for (const def of doc.statCatalog) stats[def.key] = def.kind === 'sprite' ? null : (def.default ?? def.min ?? 0);
+  const names = ['Emberling', 'Cinderpaw', 'Ashwing', 'Frostkit', 'Glacieron', 'Aurorath', 'Shade'];
+  const colors = ['#e07a5f', '#f2cc8f', '#81b29a', '#3d85c6', '#9b5de5', '#52b788', '#888888'];
+  const links = { 0: [1, 2], 1: [4], 3: [1], 4: [5] };
+  doc.monster = names.map((name, id) => ({
+    id,
+    name,
+    color: colors[id],
+    enemyOnly: id === 6,
+    stats: { ...stats, stage: Math.min(id === 3 ? 0 : [0, 1, 1, 0, 2, 3, 0][id], 5) },
+    evoLinks: (links[id] ?? []).map((targetId) => ({ targetId, conditionSets: [], authors: [] })),
+    defaultEvolutionId: null,
+    authors: []
+  }));
+  doc.eggs = [
+    { id: 0, name: 'Ember', baseSpriteId: null, hatchMonsterId: 0, unlockCondition: null, authors: [] },
+    { id: 1, name: 'Frost', baseSpriteId: null, hatchMonsterId: 3, unlockCondition: null, authors: [] }
+  ];
+  return doc;
+}
+
+async function waitLinks(app, links, defaultTarget, what) {
+  return until(
+    app,
+    `const panel = document.querySelector('.links-panel');
+     if (!panel) return false;
+     const names = [...panel.querySelectorAll('[aria-label=Evolutions] .evo-row-name')].map((e) => e.textContent.trim());
+     const fallback = panel.querySelector('.evo-default .evo-row-name')?.textContent.trim();
+     return JSON.stringify(names) === arguments[0] && fallback === arguments[1];`,
+    what,
+    JSON.stringify(links),
+    defaultTarget
+  );
+}
+
+/**
+ * The drilled monster's links ("name:sets"), its default, and the sets of the Ashwing link, read
+ * with that link selected so its sets panel shows their conditions. After the edits below, from
+ * the last one back to the seeded roster.
+ */
+const states = [
+  'Ashwing:1 set | default Glacieron | Condition Set 1:2 conditions',
+  'Glacieron:no conditions, Ashwing:1 set | default Glacieron | Condition Set 1:2 conditions',
+  'Glacieron:no conditions, Ashwing:1 set | default No Evolution | Condition Set 1:2 conditions',
+  'Glacieron:no conditions, Ashwing:1 set | default No Evolution | Condition Set 1:1 condition',
+  'Glacieron:no conditions, Ashwing:1 set | default No Evolution | Condition Set 1:empty',
+  'Glacieron:no conditions, Ashwing:no conditions | default No Evolution | ',
+  'Glacieron:no conditions | default No Evolution | '
+];
+
+
+const stateScript = `const panel = document.querySelector('.links-panel');
+  if (!panel) return null;
+  const links = [...panel.querySelectorAll('[aria-label=Evolutions] button[data-link-index]')].map((row) =>
+    row.querySelector('.evo-row-name').textContent.trim() + ':' + row.querySelector('.evo-row-line').textContent.split('· ').at(-1).trim());
+  const fallback = panel.querySelector('.evo-default .evo-row-name')?.textContent.trim();
+  const sets = [...document.querySelectorAll('.sets-panel [data-set-index]')].map((row) =>
+    row.querySelector('.evo-row-name').textContent.trim() + ':' + row.querySelector('.evo-row-line').textContent.trim());
+  return links.join(', ') + ' | default ' + fallback + ' | ' + sets.join(', ');`;
+
+async function waitState(app, expected, what) {
+  const ashwing = `//*[@aria-label='Evolutions']//button[@data-link-index][.//*[${hasText('Ashwing')}]]`;
+  const rows = await app.driver.findElements(By.xpath(ashwing));
+  if (rows.length > 0 && !(await rows[0].getAttribute('class')).includes('selected')) await rows[0].click();
+  return until(app, `return (() => { ${stateScript} })() === arguments[0]`, `${what}: ${expected}`, expected);
+}
+
+const node = (app, monsterId) => find(app, `//*[contains(@class,'vexi-node')][@data-monster-id='${monsterId}']//span[contains(@class,'node-name')]`, `node of monster ${monsterId}`);
+
+/** Waits until the view has fitted the graph and its nodes can be clicked. */
+const graphReady = (app) =>
+  until(
+    app,
+    `const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
+     return nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
+    'the graph drawn'
+  );
+
+const viewportTransform = (app) => app.exec(`return document.querySelector('.svelte-flow__viewport')?.style.transform`);
+
+/**
+ * Every edge route in flow coordinates, with every node box: segments must be horizontal or
+ * vertical and no segment may pass through the inside of a box (the route ends sit 5 px inside
+ * their own boxes, under the border, so the boxes are taken 6 px smaller).
+ */
+async function routeFaults(app) {
+  return app.exec(`
+    const boxes = [...document.querySelectorAll('.evolution-graph .svelte-flow__node')].map((n) => {
+      const m = /translate\\(([-\\d.]+)px, ([-\\d.]+)px\\)/.exec(n.style.transform);
+      const x = Number(m[1]), y = Number(m[2]);
+      return { id: n.dataset.id, x0: x + 6, y0: y + 6, x1: x + n.offsetWidth - 6, y1: y + n.offsetHeight - 6 };
+    });
+    const faults = [];
+    for (const path of document.querySelectorAll('.evolution-graph .evo-edge path.edge-stroke, .evolution-graph .hatch-edge path.edge-stroke')) {
+      const points = path.getAttribute('d').split(' ').map((p) => p.slice(1).split(',').map(Number));
+      for (let i = 1; i < points.length; i++) {
+        const [a, b] = [points[i - 1], points[i]];
+        if (a[0] !== b[0] && a[1] !== b[1]) faults.push('slanted ' + path.getAttribute('d'));
+        const [x0, x1] = [Math.min(a[0], b[0]), Math.max(a[0], b[0])];
+        const [y0, y1] = [Math.min(a[1], b[1]), Math.max(a[1], b[1])];
+        for (const box of boxes) {
+          if (x1 > box.x0 && x0 < box.x1 && y1 > box.y0 && y0 < box.y1) faults.push('through ' + box.id + ': ' + path.getAttribute('d'));
+        }
+      }
+    }
+    return faults;`);
+}
+
+async function evolutionsRoad(app) {
+  const folder = join(app.xdg.root, 'rosters');
+  await mkdir(folder);
+  const blank = join(folder, 'Blank.nmbr');
+  const seeded = join(folder, 'Two Eggs.nmbr');
+
+  await app.answerDialogs([blank]);
+  await (await button(app, '+ New Project')).click();
+  await until(app, `return document.body.innerText.includes('Untitled Roster')`, 'the new project');
+  const json = await app.invoke('load_project', { path: blank });
+  assert.ok(json.ok, json.error);
+  const saved = await app.invoke('save_project', { path: seeded, projectJson: JSON.stringify(seedRoster(JSON.parse(json.value))) });
+  assert.ok(saved.ok, saved.error);
+  await app.answerDialogs([seeded]);
+  await menu(app, 'File', 'Open Project…');
+  await until(app, `return document.title !== '' && !document.querySelector('[aria-busy=true]')`, 'the seeded project');
+  await noDialog(app);
+
+  await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
+  // The first egg is shown at once, with its members in the sidebar.
+  await until(app, `return document.querySelector('#evo-egg-select')?.selectedOptions[0]?.textContent === '#0 Ember'`, 'egg 0 chosen');
+  await graphReady(app);
+  const members = await app.exec(`return [...document.querySelectorAll('[aria-label="Evolution tree members"] .member-name')].map((e) => e.textContent)`);
+  assert.deepEqual(members, ['Emberling', 'Cinderpaw', 'Ashwing', 'Glacieron', 'Aurorath']);
+
+  // Select the other egg and back: each shows its own tree.
+  await (await find(app, `//select[@id='evo-egg-select']/option[${hasText('#1 Frost')}]`)).click();
+  await until(app, `return document.querySelector('.vexi-node[data-monster-id="3"]') && !document.querySelector('.vexi-node[data-monster-id="0"]')`, 'the Frost tree');
+  await (await find(app, `//select[@id='evo-egg-select']/option[${hasText('#0 Ember')}]`)).click();
+  await until(app, `return document.querySelector('.vexi-node[data-monster-id="0"]') && !document.querySelector('.vexi-node[data-monster-id="3"]')`, 'the Ember tree');
+  await graphReady(app);
+
+  // Pressing on a node's name and dragging does not pan the view.
+  const before = await viewportTransform(app);
+  const name = await node(app, 2);
+  await app.driver.actions().move({ origin: name }).press().move({ origin: name, x: 60, y: 40 }).release().perform();
+  assert.equal(await viewportTransform(app), before, 'a press on a node name must not pan');
+  await until(app, `return document.querySelector('.links-panel') !== null`, 'drilled into by that click');
+  await (await find(app, `//button[@title='Close']`)).click();
+  await until(app, `return document.querySelector('.links-panel') === null`, 'drill-down ended');
+
+  // Drill into Cinderpaw (monster 1).
+  await (await node(app, 1)).click();
+  await waitLinks(app, ['Glacieron'], 'No Evolution', 'the links of Cinderpaw');
+  await shot(app, 'evolutions-single-egg');
+
+  // A click on an edge selects its link and keeps the drill-down.
+  const edgePoint = await app.exec(`
+    const hit = [...document.querySelectorAll('.evo-edge .edge-hit')].find((p) => p.getAttribute('aria-label')?.includes('Aurorath'));
+    const length = hit.getTotalLength();
+    const p = hit.getPointAtLength(length / 2);
+    const m = hit.getScreenCTM();
+    return [Math.round(p.x * m.a + m.e), Math.round(p.y * m.d + m.f)];`);
+  await app.driver.actions().move({ x: edgePoint[0], y: edgePoint[1] }).click().perform();
+  await until(app, `return document.querySelector('.links-panel .evo-panel-title')?.textContent === 'Glacieron'`, 'the edge click drilled into its source');
+  await (await node(app, 1)).click();
+  await waitLinks(app, ['Glacieron'], 'No Evolution', 'back on Cinderpaw');
+
+  // 1. Add a link by picking Ashwing on the graph; an enemy-free tree, Glacieron is already linked.
+  await (await button(app, '+ Add evolution')).click();
+  await find(app, `//*[@role='status'][contains(., 'Click a graph node to set the evolution target for')]`, 'the pick banner');
+  assert.ok(await app.exec(`return document.querySelector('.vexi-node[data-monster-id="4"]').classList.contains('pick-disabled')`));
+  await (await node(app, 2)).click();
+  await waitLinks(app, ['Glacieron', 'Ashwing'], 'No Evolution', 'the picked link');
+
+  // 2–4. A condition set and two conditions on the new link.
+  await (await find(app, `//*[@aria-label='Evolutions']//button[@data-link-index='1']`)).click();
+  await (await button(app, '+ Add condition set')).click();
+  await find(app, `//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
+  await (await button(app, '+ Add condition')).click();
+  await (await button(app, '+ Add condition')).click();
+  await until(app, `return document.querySelectorAll('.condition-row').length === 2`, 'two conditions');
+  await until(app, `return document.querySelector('[data-set-index="0"] .evo-row-line')?.textContent === '2 conditions'`, 'the set counting them');
+  await shot(app, 'evolutions-conditions');
+  await (await button(app, '← Back')).click();
+  await graphReady(app);
+
+  // 5. The default evolution, picked on the graph.
+  await (await button(app, 'Set…')).click();
+  await find(app, `//*[@role='status'][contains(., 'default evolution')]`, 'the default pick banner');
+  await (await node(app, 4)).click();
+  await waitLinks(app, ['Glacieron', 'Ashwing'], 'Glacieron', 'the default evolution');
+
+  // 6. Delete link 0 from its row's menu.
+  await app.exec(`const row = document.querySelector('.links-panel [data-link-index="0"]');
+    const r = row.getBoundingClientRect();
+    row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: r.left + 20, clientY: r.top + 10 }));`);
+  await (await find(app, `//*[@role='menu']//button[${hasText('Delete')}] | //button[@role='menuitem'][${hasText('Delete')}]`, 'the Delete row')).click();
+  await waitLinks(app, ['Ashwing'], 'Glacieron', 'the link deleted');
+  // Glacieron is still reached through the default evolution, so it stays in the tree.
+  await app.exec('document.activeElement?.blur()');
+  await waitState(app, states[0], 'the final state');
+
+  // Undo all six steps, then redo them.
+  for (let step = 1; step < states.length; step++) {
+    await press(app, Key.CONTROL, 'z');
+    await waitState(app, states[step], `undo ${step}`);
+  }
+  for (let step = states.length - 2; step >= 0; step--) {
+    await press(app, Key.CONTROL, 'y');
+    await waitState(app, states[step], `redo to ${step}`);
+  }
+
+  const single = await routeFaults(app);
+  assert.deepEqual(single, []);
+
+  // All eggs: the shared subtree stands in both trees.
+  await (await find(app, `//select[@id='evo-egg-select']/option[${hasText('All eggs')}]`)).click();
+  await until(app, `return document.querySelectorAll('.vexi-node[data-monster-id="1"]').length === 2`, 'Cinderpaw in both trees');
+  await graphReady(app);
+  const groups = await app.exec(`return [...document.querySelectorAll('.evo-group-head')].map((e) => e.textContent)`);
+  assert.deepEqual(groups, ['#0 Ember', '#1 Frost']);
+  assert.deepEqual(await routeFaults(app), []);
+  await shot(app, 'evolutions-all-eggs');
+}
+
+test('the Evolutions tab edits a shared tree in the real program', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  try {
+    await evolutionsRoad(app);
+  } catch (error) {
+    await shot(app, 'evolutions-failure').catch(() => {});
+    const text = await app.exec('return document.body.innerText').catch(() => '');
+    error.message += `\n--- page text ---\n${text}\n--- program output ---\n${await app.log()}`;
+    throw error;
+  }
+});

@@ -1,0 +1,20 @@
+// Fit margins for the graph view. The view reads a numeric padding as the share by which the
+// fitted bounds are enlarged (a per-side margin of (1 − 1/(1+p))/2 of the view), and a percentage
+// as a per-side margin. The margins here are the share of the view left free around what is
+// fitted, split equally between the two sides, so they are passed as per-side percentages.
+
+/** Padding for a fit that leaves `margin` (0 to 1) of the view free around the fitted nodes. */
+export function fitPadding(margin: number): `${number}%` {
+  return `${margin * 50}%`;
+}
+
+/** The view's own first fit. */
+export const firstFitMargin = 0.2;
+/** The fit of the whole graph whenever another egg or all eggs are shown. */
+export const wholeGraphMargin = 0.1;
+/** Zooming to one node. */
+export const nodeFocusMargin = 0.5;
+export const nodeFocusMaxZoom = 1;
+export const nodeFocusDuration = 400;
+export const graphMinZoom = 0.1;
+export const graphMaxZoom = 2;
