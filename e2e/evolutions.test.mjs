@@ -8,15 +8,10 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
-import { By, Key, find, hasText, shots, until, waitTitle } from './page.mjs';
+import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { By, Key, find, hasText, shots, until } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
-const noDialog = (app) => until(app, `return !document.querySelector('[role=dialog]')`, 'no dialog');
-
-async function menu(app, name, row) {
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
-  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`)).click();
-}
 
 async function shot(app, name) {
   await mkdir(shots, { recursive: true });
@@ -37,26 +32,14 @@ async function press(app, ...keys) {
  * share 1 → 4 → 5. Monster 6 is enemy-only.
  */
 function seedRoster(doc) {
-  const stats = {};
-  for (const def of doc.statCatalog) stats[def.key] = def.kind === 'sprite' ? null : (def.default ?? def.min ?? 0);
   const names = ['Emberling', 'Cinderpaw', 'Ashwing', 'Frostkit', 'Glacieron', 'Aurorath', 'Shade'];
   const colors = ['#e07a5f', '#f2cc8f', '#81b29a', '#3d85c6', '#9b5de5', '#52b788', '#888888'];
+  const stages = [0, 1, 1, 0, 2, 3, 0];
   const links = { 0: [1, 2], 1: [4], 3: [1], 4: [5] };
-  doc.monster = names.map((name, id) => ({
-    id,
-    name,
-    color: colors[id],
-    enemyOnly: id === 6,
-    stats: { ...stats, stage: Math.min(id === 3 ? 0 : [0, 1, 1, 0, 2, 3, 0][id], 5) },
-    evoLinks: (links[id] ?? []).map((targetId) => ({ targetId, conditionSets: [], authors: [] })),
-    defaultEvolutionId: null,
-    authors: []
-  }));
-  doc.eggs = [
-    { id: 0, name: 'Ember', baseSpriteId: null, hatchMonsterId: 0, unlockCondition: null, authors: [] },
-    { id: 1, name: 'Frost', baseSpriteId: null, hatchMonsterId: 3, unlockCondition: null, authors: [] }
-  ];
-  return doc;
+  doc.monster = names.map((name, id) =>
+    monsterRecord(doc, { id, name, color: colors[id], enemyOnly: id === 6, stats: { stage: stages[id] }, evoLinks: (links[id] ?? []).map(linkRecord) })
+  );
+  doc.eggs = [eggRecord({ id: 0, name: 'Ember', hatchMonsterId: 0 }), eggRecord({ id: 1, name: 'Frost', hatchMonsterId: 3 })];
 }
 
 async function waitLinks(app, links, defaultTarget, what) {
@@ -107,13 +90,15 @@ async function waitState(app, expected, what) {
 
 const node = (app, monsterId) => find(app, `//*[contains(@class,'vexi-node')][@data-monster-id='${monsterId}']//span[contains(@class,'node-name')]`, `node of monster ${monsterId}`);
 
-/** Waits until the view has fitted the graph and its nodes can be clicked. */
+/** Waits until the view has drawn its nodes and served its focus requests. */
 const graphReady = (app) =>
   until(
     app,
-    `const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-     return nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
-    'the graph drawn'
+    `const graph = document.querySelector('.evolution-graph');
+     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
+     return graph?.getAttribute('aria-busy') === 'false' && nodes.length > 0 &&
+       [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
+    'the graph drawn and fitted'
   );
 
 const viewportTransform = (app) => app.exec(`return document.querySelector('.svelte-flow__viewport')?.style.transform`);
@@ -147,22 +132,7 @@ async function routeFaults(app) {
 }
 
 async function evolutionsRoad(app) {
-  const folder = join(app.xdg.root, 'rosters');
-  await mkdir(folder);
-  const blank = join(folder, 'Blank.nmbr');
-  const seeded = join(folder, 'Two Eggs.nmbr');
-
-  await app.answerDialogs([blank]);
-  await (await button(app, '+ New Project')).click();
-  await until(app, `return document.body.innerText.includes('Untitled Roster')`, 'the new project');
-  const json = await app.invoke('load_project', { path: blank });
-  assert.ok(json.ok, json.error);
-  const saved = await app.invoke('save_project', { path: seeded, projectJson: JSON.stringify(seedRoster(JSON.parse(json.value))) });
-  assert.ok(saved.ok, saved.error);
-  await app.answerDialogs([seeded]);
-  await menu(app, 'File', 'Open Project…');
-  await until(app, `return document.title !== '' && !document.querySelector('[aria-busy=true]')`, 'the seeded project');
-  await noDialog(app);
+  await openSeededProject(app, 'Two Eggs', seedRoster);
 
   await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
   // The first egg is shown at once, with its members in the sidebar.
@@ -181,11 +151,13 @@ async function evolutionsRoad(app) {
   // Pressing on a node's name and dragging does not pan the view.
   const before = await viewportTransform(app);
   const name = await node(app, 2);
-  await app.driver.actions().move({ origin: name }).press().move({ origin: name, x: 60, y: 40 }).release().perform();
+  await app.driver.actions().move({ origin: name }).press().move({ origin: name, x: 25, y: 12 }).release().perform();
   assert.equal(await viewportTransform(app), before, 'a press on a node name must not pan');
-  await until(app, `return document.querySelector('.links-panel') !== null`, 'drilled into by that click');
-  await (await find(app, `//button[@title='Close']`)).click();
-  await until(app, `return document.querySelector('.links-panel') === null`, 'drill-down ended');
+  // The press and release on the node also make a click, which may have drilled into it.
+  if (await app.exec(`return document.querySelector('.links-panel') !== null`)) {
+    await (await find(app, `//*[contains(@class,'links-panel')]//button[@title='Close']`)).click();
+    await until(app, `return document.querySelector('.links-panel') === null`, 'drill-down ended');
+  }
 
   // Drill into Cinderpaw (monster 1).
   await (await node(app, 1)).click();

@@ -1,0 +1,56 @@
+// A project with a prepared roster, opened in the running program the way a user opens one: the
+// program creates a blank project, the test edits its roster document, the program's own save
+// command seals it into a new project file, and File ▸ Open Project… opens that file.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { find, hasText, until } from './page.mjs';
+
+/** A monster record with the catalog's default stats and the given fields. */
+export function monsterRecord(doc, fields) {
+  const stats = {};
+  for (const def of doc.statCatalog) stats[def.key] = def.kind === 'sprite' ? null : (def.default ?? def.min ?? 0);
+  return {
+    name: '',
+    color: '#888888',
+    enemyOnly: false,
+    evoLinks: [],
+    defaultEvolutionId: null,
+    authors: [],
+    ...fields,
+    stats: { ...stats, ...fields.stats }
+  };
+}
+
+export function eggRecord(fields) {
+  return { name: '', baseSpriteId: null, hatchMonsterId: null, unlockCondition: null, authors: [], ...fields };
+}
+
+export function linkRecord(targetId) {
+  return { targetId, conditionSets: [], authors: [] };
+}
+
+/** From the launch page: opens a project whose roster `edit` prepared from a blank one. */
+export async function openSeededProject(app, name, edit) {
+  const folder = join(app.xdg.root, 'rosters');
+  await mkdir(folder, { recursive: true });
+  const blank = join(folder, 'Blank.nmbr');
+  const seeded = join(folder, `${name}.nmbr`);
+
+  await app.answerDialogs([blank]);
+  await (await find(app, `//button[${hasText('+ New Project')}]`, 'button "+ New Project"')).click();
+  await until(app, `return document.body.innerText.includes('Untitled Roster')`, 'the new project');
+  const json = await app.invoke('load_project', { path: blank });
+  assert.ok(json.ok, json.error);
+  const doc = JSON.parse(json.value);
+  edit(doc);
+  doc.meta.rosterTitle = name;
+  const saved = await app.invoke('save_project', { path: seeded, projectJson: JSON.stringify(doc) });
+  assert.ok(saved.ok, saved.error);
+
+  await app.answerDialogs([seeded]);
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'menu File')).click();
+  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Open Project…')}]]`, 'Open Project…')).click();
+  await until(app, `return document.body.innerText.includes(arguments[0])`, 'the seeded project', name);
+  await until(app, `return !document.querySelector('[role=dialog]')`, 'no dialog');
+}
