@@ -105,14 +105,14 @@ const viewportTransform = (app) => app.exec(`return document.querySelector('.sve
 
 /**
  * Every edge route in flow coordinates, with every node box: segments must be horizontal or
- * vertical and no segment may pass through the inside of a box (the route ends sit 5 px inside
+ * vertical (the view measures the handles through the zoom, so their ends may be off by a trace) and no segment may pass through the inside of a box (the route ends sit 5 px inside
  * their own boxes, under the border, so the boxes are taken 6 px smaller).
  */
 async function routeFaults(app) {
   return app.exec(`
     const boxes = [...document.querySelectorAll('.evolution-graph .svelte-flow__node')].map((n) => {
-      const m = /translate\\(([-\\d.]+)px, ([-\\d.]+)px\\)/.exec(n.style.transform);
-      const x = Number(m[1]), y = Number(m[2]);
+      const m = new DOMMatrix(getComputedStyle(n).transform);
+      const x = m.m41, y = m.m42;
       return { id: n.dataset.id, x0: x + 6, y0: y + 6, x1: x + n.offsetWidth - 6, y1: y + n.offsetHeight - 6 };
     });
     const faults = [];
@@ -120,7 +120,7 @@ async function routeFaults(app) {
       const points = path.getAttribute('d').split(' ').map((p) => p.slice(1).split(',').map(Number));
       for (let i = 1; i < points.length; i++) {
         const [a, b] = [points[i - 1], points[i]];
-        if (a[0] !== b[0] && a[1] !== b[1]) faults.push('slanted ' + path.getAttribute('d'));
+        if (Math.abs(a[0] - b[0]) > 0.01 && Math.abs(a[1] - b[1]) > 0.01) faults.push('slanted ' + path.getAttribute('d'));
         const [x0, x1] = [Math.min(a[0], b[0]), Math.max(a[0], b[0])];
         const [y0, y1] = [Math.min(a[1], b[1]), Math.max(a[1], b[1])];
         for (const box of boxes) {
@@ -165,12 +165,11 @@ async function evolutionsRoad(app) {
   await shot(app, 'evolutions-single-egg');
 
   // A click on an edge selects its link and keeps the drill-down.
+  // That edge is one straight run, so the middle of its box lies on its stroke.
   const edgePoint = await app.exec(`
     const hit = [...document.querySelectorAll('.evo-edge .edge-hit')].find((p) => p.getAttribute('aria-label')?.includes('Aurorath'));
-    const length = hit.getTotalLength();
-    const p = hit.getPointAtLength(length / 2);
-    const m = hit.getScreenCTM();
-    return [Math.round(p.x * m.a + m.e), Math.round(p.y * m.d + m.f)];`);
+    const r = hit.getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
   await app.driver.actions().move({ x: edgePoint[0], y: edgePoint[1] }).click().perform();
   await until(app, `return document.querySelector('.links-panel .evo-panel-title')?.textContent === 'Glacieron'`, 'the edge click drilled into its source');
   await (await node(app, 1)).click();
@@ -178,6 +177,7 @@ async function evolutionsRoad(app) {
 
   // 1. Add a link by picking Ashwing on the graph; an enemy-free tree, Glacieron is already linked.
   await (await button(app, '+ Add evolution')).click();
+  await (await find(app, `//*[@role='dialog'][.//*[${hasText('Add evolution target')}]]//button[${hasText('Choose from graph')}]`, 'the add picker')).click();
   await find(app, `//*[@role='status'][contains(., 'Click a graph node to set the evolution target for')]`, 'the pick banner');
   assert.ok(await app.exec(`return document.querySelector('.vexi-node[data-monster-id="4"]').classList.contains('pick-disabled')`));
   await (await node(app, 2)).click();
@@ -197,6 +197,7 @@ async function evolutionsRoad(app) {
 
   // 5. The default evolution, picked on the graph.
   await (await button(app, 'Set…')).click();
+  await (await find(app, `//*[@role='dialog'][.//*[${hasText('Set default evolution')}]]//button[${hasText('Choose from graph')}]`, 'the default picker')).click();
   await find(app, `//*[@role='status'][contains(., 'default evolution')]`, 'the default pick banner');
   await (await node(app, 4)).click();
   await waitLinks(app, ['Glacieron', 'Ashwing'], 'Glacieron', 'the default evolution');
