@@ -221,6 +221,18 @@ function treeGeometry(
   return geometry;
 }
 
+function laidOutTree<M extends Monster>(
+  egg: Egg,
+  monsters: readonly M[],
+  prefix: string,
+  gutterMinimums: ReadonlyMap<number, number> | undefined,
+  ordering: ColumnOrdering
+): { tree: TreeGraph<M>; specs: RouteSpec[]; geometry: TreeGeometry } {
+  const tree = buildTreeGraph(egg, monsters, prefix);
+  const specs = routeSpecs(tree, egg, prefix);
+  return { tree, specs, geometry: treeGeometry(tree, specs, structureKey(tree, egg, prefix, gutterMinimums), gutterMinimums, ordering) };
+}
+
 function monsterName(monster: Monster | undefined, id: number): string {
   if (!monster) return `#${id}`;
   return monster.name || 'Untitled';
@@ -234,9 +246,7 @@ export function layoutEggTree(
   gutterMinimums?: ReadonlyMap<number, number>,
   ordering: ColumnOrdering = layeredColumnOrder
 ): EggTreeLayout {
-  const tree = buildTreeGraph(egg, monsters, prefix);
-  const specs = routeSpecs(tree, egg, prefix);
-  const geometry = treeGeometry(tree, specs, structureKey(tree, egg, prefix, gutterMinimums), gutterMinimums, ordering);
+  const { tree, specs, geometry } = laidOutTree(egg, monsters, prefix, gutterMinimums, ordering);
   const at = (node: string): Point => ({ ...(geometry.positions.get(node) ?? { x: 0, y: 0 }) });
 
   const nodes: GraphNode[] = [
@@ -319,7 +329,7 @@ export function layoutAllEggs(
   const sorted = [...eggs].sort((a, b) => a.id - b.id);
   const widest = new Map<number, number>();
   for (const egg of sorted) {
-    const { gutters } = layoutEggTree(egg, monsters, statCatalog, allEggsPrefix(egg.id), undefined, ordering);
+    const { gutters } = laidOutTree(egg, monsters, allEggsPrefix(egg.id), undefined, ordering).geometry;
     for (const [index, gutter] of gutters) widest.set(index, Math.max(widest.get(index) ?? 0, gutter.width));
   }
 
