@@ -13,7 +13,7 @@
 // printed, never asserted.
 
 import { createRequire } from 'node:module';
-import { test } from 'vitest';
+import { beforeAll, test } from 'vitest';
 import { builtInStatCatalog } from '../../web/document/catalogs';
 import type { Monster } from '../../web/document/schema';
 import { layoutAllEggs, layoutSingleEgg } from '../../web/evolution/eggTreeLayout';
@@ -71,40 +71,41 @@ function renamed(monsters: Monster[]): Monster[] {
 
 const row = (label: string, ms: number, extra = '') => console.log(`${label.padEnd(46)} ${ms.toFixed(2).padStart(9)} ms  ${extra}`);
 
-test('one egg tree: layout and routing against dagre alone', () => {
-  const sizes = [50, 100, 200, 400];
-  let seed = 1;
-  // Warm every path once before measuring.
-  for (const size of sizes) layoutSingleEgg(egg(0, 0), randomRoster(seededRandom(seed++), size, edgesPerMember), builtInStatCatalog);
+/** Lets the test runner's messages through between samples of a long run. */
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  console.log(`one egg tree, about ${edgesPerMember} edges per member; medians, each sample a roster of its own`);
-  for (const size of sizes) {
-    const samples = size >= 400 ? 5 : size >= 200 ? 7 : 9;
-    const figures = { whole: [] as number[], nextStage: [] as number[], ours: [] as number[], relabel: [] as number[], edges: 0 };
-    for (let i = 0; i < samples; i++) {
-      const monsters = randomRoster(seededRandom(1000 * size + i), size, edgesPerMember);
-      const tree = buildTreeGraph(egg(0, 0), monsters, '');
-      figures.edges += tree.layoutEdges.length;
-      figures.whole.push(time(() => dagreWholeGraph(tree)));
-      figures.nextStage.push(time(() => dagreNextStageEdges(tree)));
-      figures.ours.push(time(() => layoutSingleEgg(egg(0, 0), monsters, builtInStatCatalog)));
-      const relabelled = renamed(monsters);
-      figures.relabel.push(time(() => layoutSingleEgg(egg(0, 0), relabelled, builtInStatCatalog)));
-    }
-    const whole = median(figures.whole);
-    const nextStage = median(figures.nextStage);
-    const ours = median(figures.ours);
-    const ratio = ours / nextStage;
-    console.log(`${size} members, ${(figures.edges / samples).toFixed(0)} edges:`);
-    row('  dagre alone, the graph ours gives it (peer)', nextStage);
-    row('  dagre alone, every edge (a dagre-only view)', whole);
-    row(
-      '  layout + routing, cold',
-      ours,
-      `${ratio.toFixed(2)} × peer  ${ratio <= 1.5 ? 'within 1.5×' : 'OVER 1.5×'}  (${(ours / whole).toFixed(2)} × every-edge dagre)`
-    );
-    row('  after a rename (kept geometry)', median(figures.relabel));
+// Warm every path once before measuring.
+beforeAll(() => {
+  layoutSingleEgg(egg(0, 0), randomRoster(seededRandom(1), 100, edgesPerMember), builtInStatCatalog);
+});
+
+test.each([50, 100, 200, 400])('one egg tree of %i members: layout and routing against dagre alone', async (size) => {
+  const samples = size >= 200 ? 7 : 9;
+  const figures = { whole: [] as number[], nextStage: [] as number[], ours: [] as number[], relabel: [] as number[], edges: 0 };
+  for (let i = 0; i < samples; i++) {
+    const monsters = randomRoster(seededRandom(1000 * size + i), size, edgesPerMember);
+    const tree = buildTreeGraph(egg(0, 0), monsters, '');
+    figures.edges += tree.layoutEdges.length;
+    // Dagre on every edge takes about a minute at 400 members, longer than the test runner lets
+    // a worker stay silent; three samples below that tell its size.
+    if (i < 3 && size < 400) figures.whole.push(time(() => dagreWholeGraph(tree)));
+    await breathe();
+    figures.nextStage.push(time(() => dagreNextStageEdges(tree)));
+    figures.ours.push(time(() => layoutSingleEgg(egg(0, 0), monsters, builtInStatCatalog)));
+    const relabelled = renamed(monsters);
+    figures.relabel.push(time(() => layoutSingleEgg(egg(0, 0), relabelled, builtInStatCatalog)));
+    await breathe();
   }
+  const whole = median(figures.whole);
+  const nextStage = median(figures.nextStage);
+  const ours = median(figures.ours);
+  const ratio = ours / nextStage;
+  console.log(`one egg tree of ${size} members, ${(figures.edges / samples).toFixed(0)} edges (${edgesPerMember} per member); medians of ${samples} rosters`);
+  row('  dagre alone, the graph ours gives it (peer)', nextStage);
+  if (figures.whole.length) row('  dagre alone, every edge (a dagre-only view)', whole);
+  const besideWhole = figures.whole.length ? `  (${(ours / whole).toFixed(2)} × every-edge dagre)` : '';
+  row('  layout + routing, cold', ours, `${ratio.toFixed(2)} × peer  ${ratio <= 1.5 ? 'within 1.5×' : 'OVER 1.5×'}${besideWhole}`);
+  row('  after a rename (kept geometry)', median(figures.relabel));
 });
 
 /**
@@ -133,7 +134,7 @@ function sharedRoster(random: () => number): Monster[] {
   return monsters;
 }
 
-test('all eggs: 16 eggs over a 200-monster roster with shared subtrees', () => {
+test('all eggs: 16 eggs over a 200-monster roster with shared subtrees', async () => {
   const eggs = Array.from({ length: 16 }, (_, id) => egg(id, id));
   layoutAllEggs(eggs, sharedRoster(seededRandom(1)), builtInStatCatalog);
 
@@ -147,13 +148,15 @@ test('all eggs: 16 eggs over a 200-monster roster with shared subtrees', () => {
   for (let i = 0; i < samples; i++) {
     const monsters = sharedRoster(seededRandom(100 + i));
     const trees = eggs.map((e) => buildTreeGraph(e, monsters, `${e.id}:`));
-    dagreAlone.push(time(() => trees.forEach(dagreWholeGraph)));
+    dagreAlone.push(time(() => trees.forEach(dagreNextStageEdges)));
+    await breathe();
     coldRuns += countDagreRuns(() => cold.push(time(() => (nodes += layoutAllEggs(eggs, monsters, builtInStatCatalog).nodes.length))));
     const relabelled = renamed(monsters);
     relabelRuns += countDagreRuns(() => relabel.push(time(() => layoutAllEggs(eggs, relabelled, builtInStatCatalog))));
+    await breathe();
   }
   console.log(`all eggs: 16 eggs, 200 monsters, ${(nodes / samples).toFixed(0)} nodes shown; medians of ${samples} rosters`);
-  row('  dagre alone, each tree once (peer)', median(dagreAlone), '16 dagre runs');
+  row('  dagre alone, each tree once, as ours gives it (peer)', median(dagreAlone), '16 dagre runs');
   const ratio = median(cold) / median(dagreAlone);
   row('  layout + routing, cold', median(cold), `${(coldRuns / samples).toFixed(0)} dagre runs, ${ratio.toFixed(2)} × peer`);
   row('  after a rename (kept geometry)', median(relabel), `${(relabelRuns / samples).toFixed(0)} dagre runs`);

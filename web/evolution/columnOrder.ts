@@ -24,14 +24,17 @@ function structureKey(nodes: readonly LayoutNode[], edges: readonly LayoutEdge[]
   return parts.join(' ');
 }
 
+// Names that read as array indexes make the library's maps much slower, hence the letter.
+const layoutName = (i: number | undefined) => `n${i}`;
+
 function runLayeredLayout(nodes: readonly LayoutNode[], edges: readonly LayoutEdge[], index: Map<string, number>): number[] {
   const graph = new dagre.graphlib.Graph({ directed: true, multigraph: false });
   graph.setGraph({ ...layeredLayoutOptions });
   graph.setDefaultEdgeLabel(() => ({}));
-  nodes.forEach((node, i) => graph.setNode(String(i), { width: node.width, height: node.height }));
-  for (const edge of edges) graph.setEdge(String(index.get(edge.from)), String(index.get(edge.to)), {});
+  nodes.forEach((node, i) => graph.setNode(layoutName(i), { width: node.width, height: node.height }));
+  for (const edge of edges) graph.setEdge(layoutName(index.get(edge.from)), layoutName(index.get(edge.to)), {});
   dagre.layout(graph);
-  return nodes.map((_, i) => graph.node(String(i)).y);
+  return nodes.map((_, i) => graph.node(layoutName(i)).y);
 }
 
 /** Column order from the layered layout library, kept per tree structure. */
