@@ -19,3 +19,6 @@ foreach(dir ${NIMBREL_TEST_DIRS})
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
     ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${NIMBREL_NODE_DIR}")
 endforeach()
+
+# No back-end include runs from a lower level to a higher one.
+add_test(NAME Layering.NoIncludeRunsUpward COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)

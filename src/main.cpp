@@ -2,8 +2,8 @@
 // program's command handler, the description built on its own thread, then the event loop.
 #include <exception>
 
+#include "commands/command_table.h"
 #include "commands/sprites/sprite_workspace.h"
-#include "lib/dispatcher.h"
 #include "lib/posix_file.h"
 #include "platform/app.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -22,8 +22,4 @@ bool dispatch_with(std::span<const CommandSpec> table, const Invocation& invocat
   return true;
 }
 
-bool dispatch_command(const Invocation& invocation, const Responder& respond) {
-  return dispatch_with(command_table(), invocation, respond);
-}
-
 }  // namespace nimbrel

@@ -23,12 +23,8 @@ struct CommandSpec {
   CommandReply (*run)(const ArgReader& args);
 };
 
-// The program's commands, listed once (command_table.cpp).
-std::span<const CommandSpec> command_table();
-
-// Runs the command named by the invocation and answers through `respond` exactly once.
-// Returns false, without answering, when the name matches no command.
-bool dispatch_command(const Invocation& invocation, const Responder& respond);
+// Runs the command of `table` named by the invocation and answers through `respond` exactly
+// once. Returns false, without answering, when the name matches no command.
 bool dispatch_with(std::span<const CommandSpec> table, const Invocation& invocation, const Responder& respond);
 
 }  // namespace nimbrel

@@ -5,9 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "lib/bytes.h"
+
 namespace nimbrel {
 
-using ByteVector = std::vector<unsigned char>;
 
 // What a sealed blob is bound to: "project", "clip" or a sprite id (4 bytes, little-endian).
 class SealPurpose {

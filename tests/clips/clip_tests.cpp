@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/clips/base64.h"
-#include "lib/dispatcher.h"
+#include "lib/base64.h"
+#include "commands/command_table.h"
 #include "seal/seal.h"
 
 namespace nimbrel {

@@ -9,7 +9,7 @@
 
 #include "../project/project_fixture.h"
 #include "commands/project/project_file.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 namespace nimbrel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "../sprites/sprite_test_support.h"
 #include "firmware_image.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 namespace nimbrel {
 namespace {

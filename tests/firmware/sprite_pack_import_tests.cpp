@@ -8,7 +8,7 @@
 #include "../sprites/sprite_test_support.h"
 #include "commands/firmware/import_sprites_from_bin.h"
 #include "firmware_image.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 namespace nimbrel {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/project/project_file.h"
-#include "commands/project/zip_reader.h"
+#include "zip/zip_reader.h"
 #include "project_fixture.h"
 
 namespace nimbrel {

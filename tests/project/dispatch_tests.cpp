@@ -1,7 +1,7 @@
 // The project commands as the page reaches them: by name, with their arguments read by key.
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 #include "project_fixture.h"
 
 namespace nimbrel {

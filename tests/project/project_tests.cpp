@@ -4,7 +4,7 @@
 
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
-#include "commands/project/zip_reader.h"
+#include "zip/zip_reader.h"
 #include "commands/sprites/sprite_listing.h"
 #include "project_fixture.h"
 #include "seal/seal.h"

@@ -2,7 +2,7 @@
 // be refused without trusting their sizes.
 #include <gtest/gtest.h>
 
-#include "commands/project/zip_reader.h"
+#include "zip/zip_reader.h"
 #include "project_fixture.h"
 
 namespace nimbrel {

@@ -1,4 +1,4 @@
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 #include "sprite_test_support.h"
 
 using namespace sprite_test;

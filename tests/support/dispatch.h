@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 namespace test_support {
 

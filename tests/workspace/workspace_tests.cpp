@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/sprites/remove_tree.h"
+#include "lib/remove_tree.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "temp_folder.h"
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "commands/clips/base64.h"
 #include "commands/sprites/sprite_names.h"
+#include "lib/base64.h"
 #include "seal/seal.h"
 
 namespace nimbrel {

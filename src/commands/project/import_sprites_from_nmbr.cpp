@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "commands/project/project_file.h"
-#include "commands/project/zip_reader.h"
+#include "zip/zip_reader.h"
 #include "commands/sprites/sprite_files.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "commands/project/project_file.h"
-#include "commands/project/zip_reader.h"
-#include "commands/sprites/remove_tree.h"
+#include "zip/zip_reader.h"
+#include "lib/remove_tree.h"
 #include "commands/sprites/sprite_files.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"

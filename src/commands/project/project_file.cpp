@@ -10,9 +10,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "commands/project/entry_decoders.h"
-#include "commands/project/zip_reader.h"
-#include "commands/project/zip_writer.h"
+#include "zip/entry_decoders.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_writer.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/utf8.h"
+
 namespace nimbrel {
 
 // The highest sprite id a project holds; a project saved with more would not open again.
@@ -27,9 +29,5 @@ std::optional<uint32_t> packed_sprite_id(std::string_view file_name);
 
 // The id of a project entry "sprites/.../{id}.enc".
 std::optional<uint32_t> sprite_entry_id(std::string_view entry_name);
-
-// Where the first byte sequence that is not UTF-8 begins, or none for valid UTF-8.
-std::optional<size_t> invalid_utf8_offset(std::string_view text);
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace nimbrel

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/sprites/remove_tree.h"
+#include "lib/remove_tree.h"
 #include "commands/sprites/sprite_names.h"
 #include "lib/error_wording.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/project/zip_error.h"
+#include "zip/zip_error.h"
 
 namespace nimbrel {
 

@@ -1,4 +1,4 @@
-#include "commands/project/entry_decoders.h"
+#include "zip/entry_decoders.h"
 
 #include <bzlib.h>
 #include <lzma.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "commands/project/inflate64.h"
+#include "zip/inflate64.h"
 
 namespace nimbrel {
 namespace {

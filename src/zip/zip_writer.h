@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "commands/project/zip_error.h"
+#include "zip/zip_error.h"
 
 namespace nimbrel {
 

@@ -1,5 +1,7 @@
 // The program's own commands: each name once, with the adapter that reads its arguments by key
 // (in the order listed) and runs its body.
+#include "commands/command_table.h"
+
 #include "commands/author/author_id.h"
 #include "commands/author/author_secret_store.h"
 #include "commands/clips/clip_commands.h"
@@ -9,7 +11,6 @@
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
 #include "commands/sprites/sprite_commands.h"
-#include "lib/dispatcher.h"
 
 namespace nimbrel {
 
@@ -129,5 +130,9 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 std::span<const CommandSpec> command_table() { return kCommands; }
+
+bool dispatch_command(const Invocation& invocation, const Responder& respond) {
+  return dispatch_with(command_table(), invocation, respond);
+}
 
 }  // namespace nimbrel

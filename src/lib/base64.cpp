@@ -1,4 +1,4 @@
-#include "commands/clips/base64.h"
+#include "lib/base64.h"
 
 #include <array>
 #include <cstdint>

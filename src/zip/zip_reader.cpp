@@ -1,4 +1,4 @@
-#include "commands/project/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "commands/project/entry_decoders.h"
+#include "zip/entry_decoders.h"
 
 namespace nimbrel {
 namespace {

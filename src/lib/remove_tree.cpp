@@ -1,4 +1,4 @@
-#include "commands/sprites/remove_tree.h"
+#include "lib/remove_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/result.h"
-#include "seal/seal.h"
+#include "lib/bytes.h"
 
 namespace nimbrel {
 

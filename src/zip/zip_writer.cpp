@@ -1,4 +1,4 @@
-#include "commands/project/zip_writer.h"
+#include "zip/zip_writer.h"
 
 #include <unistd.h>
 #include <zlib.h>

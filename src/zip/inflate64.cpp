@@ -1,4 +1,4 @@
-#include "commands/project/inflate64.h"
+#include "zip/inflate64.h"
 
 #include <array>
 
