@@ -18,7 +18,7 @@ inline constexpr uint64_t kMaxImageFileBytes = 256ull << 20;
 // files are read: a pipe or device would block or never end.
 std::variant<std::vector<uint8_t>, ImageError> read_image_bytes(const std::filesystem::path& path, size_t limit = 0);
 
-// Writes `bytes` to `path`, replacing any file of that name.
+// Writes `bytes` to `path` through a temporary file and a rename, replacing any file of that name.
 std::optional<ImageError> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 // An ImageError carrying the errno-style I/O cause.

@@ -1,5 +1,7 @@
 #include "lib/error_wording.h"
 
+#include "lib/posix_file.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -21,15 +23,7 @@ void write_diagnostic_line(std::string_view line) {
 
   std::string text(line);
   text += '\n';
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  (void)write_all(STDERR_FILENO, text);
 
   if (!was_pending) {
     const timespec zero{0, 0};
@@ -47,8 +41,10 @@ std::string log_error(std::string_view message, std::string_view cause) {
 }
 
 std::string log_error(std::string_view message, const std::error_code& cause) {
-  return log_error(message, cause.message() + " (os error " + std::to_string(cause.value()) + ")");
+  return log_error(message, os_error_text(cause));
 }
+
+std::string log_failure(std::string_view message, const Failure& failure) { return log_error(message, failure.cause); }
 
 std::string_view io_error_sentence(const std::error_code& cause) {
   if (cause.category() != std::system_category() && cause.category() != std::generic_category()) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/posix_file.h"
+
 namespace nimbrel {
 namespace {
-
-std::error_code last_error() { return {errno, std::system_category()}; }
 
 // Empties the folder open as `dir`. Names are collected before any removal, since a listing
 // that is changed while it is read may skip entries.

@@ -14,6 +14,9 @@ struct Failure {
   std::error_code code{};
 };
 
+// A failure not yet worded for the user: only its cause, for the diagnostic log.
+inline Failure failure_because(std::string cause) { return Failure{{}, std::move(cause), {}}; }
+
 // A value or the failure that explains why there is none.
 template <class T>
 class Result {

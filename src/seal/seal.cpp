@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "build_settings.h"
+#include "lib/posix_file.h"
 #include "seal/key_derivation.h"
 
 namespace nimbrel {
@@ -45,8 +46,7 @@ const unsigned char* seal_key() {
 bool draw_nonce(unsigned char* nonce) {
   size_t got = 0;
   while (got < kNonceSize) {
-    const ssize_t n = ::getrandom(nonce + got, kNonceSize - got, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retry_on_eintr([&] { return ::getrandom(nonce + got, kNonceSize - got, 0); });
     if (n <= 0) return false;
     got += static_cast<size_t>(n);
   }

@@ -30,9 +30,9 @@ bool grow(std::vector<unsigned char>& out, size_t& used, uint64_t cap) {
   return true;
 }
 
-std::optional<std::string> with_zlib(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> with_zlib(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
   z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return "could not start the deflate decoder";
+  if (inflateInit2(&z, -15) != Z_OK) return failure_because("could not start the deflate decoder");
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
   z.next_in = const_cast<unsigned char*>(in.data());
   size_t used = out.size();
@@ -43,21 +43,21 @@ std::optional<std::string> with_zlib(std::span<const unsigned char> in, uint64_t
       z.avail_in = n;
       in_left -= n;
     }
-    if (!grow(out, used, cap)) return kTooLarge;
+    if (!grow(out, used, cap)) return failure_because(kTooLarge);
     z.next_out = out.data() + used;
     z.avail_out = static_cast<uInt>(out.size() - used);
     const int rc = inflate(&z, Z_NO_FLUSH);
     used = out.size() - z.avail_out;
     out.resize(used);
-    if (rc == Z_STREAM_END) return std::nullopt;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0 && in_left == 0) return "truncated deflate stream";
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return "corrupt deflate stream";
+    if (rc == Z_STREAM_END) return {};
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && in_left == 0) return failure_because("truncated deflate stream");
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return failure_because("corrupt deflate stream");
   }
 }
 
-std::optional<std::string> with_bzip2(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> with_bzip2(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
   bz_stream bz{};
-  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return "could not start the bzip2 decoder";
+  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return failure_because("could not start the bzip2 decoder");
   std::unique_ptr<bz_stream, int (*)(bz_stream*)> guard(&bz, BZ2_bzDecompressEnd);
   bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
   size_t used = out.size();
@@ -68,19 +68,19 @@ std::optional<std::string> with_bzip2(std::span<const unsigned char> in, uint64_
       bz.avail_in = n;
       in_left -= n;
     }
-    if (!grow(out, used, cap)) return kTooLarge;
+    if (!grow(out, used, cap)) return failure_because(kTooLarge);
     bz.next_out = reinterpret_cast<char*>(out.data() + used);
     bz.avail_out = static_cast<unsigned>(out.size() - used);
     const int rc = BZ2_bzDecompress(&bz);
     used = out.size() - bz.avail_out;
     out.resize(used);
-    if (rc == BZ_STREAM_END) return std::nullopt;
-    if (rc != BZ_OK) return "corrupt bzip2 stream";
-    if (bz.avail_in == 0 && in_left == 0 && bz.avail_out > 0) return "truncated bzip2 stream";
+    if (rc == BZ_STREAM_END) return {};
+    if (rc != BZ_OK) return failure_because("corrupt bzip2 stream");
+    if (bz.avail_in == 0 && in_left == 0 && bz.avail_out > 0) return failure_because("truncated bzip2 stream");
   }
 }
 
-std::optional<std::string> with_lzma(lzma_stream& s, std::span<const unsigned char> in, uint64_t cap,
+Result<void> with_lzma(lzma_stream& s, std::span<const unsigned char> in, uint64_t cap,
                                      std::vector<unsigned char>& out, bool end_without_marker, uint64_t declared) {
   std::unique_ptr<lzma_stream, void (*)(lzma_stream*)> guard(&s, lzma_end);
   s.next_in = in.data();
@@ -88,62 +88,61 @@ std::optional<std::string> with_lzma(lzma_stream& s, std::span<const unsigned ch
   size_t used = out.size();
   const size_t start = used;
   for (;;) {
-    if (!grow(out, used, cap)) return kTooLarge;
+    if (!grow(out, used, cap)) return failure_because(kTooLarge);
     s.next_out = out.data() + used;
     s.avail_out = out.size() - used;
     const lzma_ret rc = lzma_code(&s, LZMA_FINISH);
     used = out.size() - s.avail_out;
     out.resize(used);
-    if (rc == LZMA_STREAM_END) return std::nullopt;
-    if (end_without_marker && used - start == declared) return std::nullopt;
-    if (rc == LZMA_MEMLIMIT_ERROR) return "lzma dictionary too large";
-    if (rc != LZMA_OK) return "corrupt lzma stream";
-    if (s.avail_in == 0 && s.avail_out > 0) return "truncated lzma stream";
+    if (rc == LZMA_STREAM_END) return {};
+    if (end_without_marker && used - start == declared) return {};
+    if (rc == LZMA_MEMLIMIT_ERROR) return failure_because("lzma dictionary too large");
+    if (rc != LZMA_OK) return failure_because("corrupt lzma stream");
+    if (s.avail_in == 0 && s.avail_out > 0) return failure_because("truncated lzma stream");
   }
 }
 
 // A ZIP LZMA entry is a 4-byte header (version, properties size), the 5 property bytes and the
 // raw stream; liblzma reads it as the .lzma format once the 8-byte size is put behind the
 // properties (all ones when the stream ends with a marker instead).
-std::optional<std::string> with_zip_lzma(std::span<const unsigned char> in, bool eos_flag, uint64_t declared,
+Result<void> with_zip_lzma(std::span<const unsigned char> in, bool eos_flag, uint64_t declared,
                                          uint64_t cap, std::vector<unsigned char>& out) {
-  if (in.size() < 9 || (in[2] | (in[3] << 8)) != 5) return "bad lzma entry header";
+  if (in.size() < 9 || (in[2] | (in[3] << 8)) != 5) return failure_because("bad lzma entry header");
   std::vector<unsigned char> alone(in.begin() + 4, in.begin() + 9);
   for (int i = 0; i < 8; ++i) alone.push_back(eos_flag ? 0xFF : static_cast<unsigned char>(declared >> (8 * i)));
   alone.insert(alone.end(), in.begin() + 9, in.end());
   lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_alone_decoder(&s, kDecoderMemoryLimit) != LZMA_OK) return "could not start the lzma decoder";
+  if (lzma_alone_decoder(&s, kDecoderMemoryLimit) != LZMA_OK) return failure_because("could not start the lzma decoder");
   return with_lzma(s, alone, cap, out, !eos_flag, declared);
 }
 
-std::optional<std::string> with_xz(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> with_xz(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
   lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&s, kDecoderMemoryLimit, 0) != LZMA_OK) return "could not start the xz decoder";
+  if (lzma_stream_decoder(&s, kDecoderMemoryLimit, 0) != LZMA_OK) return failure_because("could not start the xz decoder");
   return with_lzma(s, in, cap, out, false, 0);
 }
 
-std::optional<std::string> with_zstd(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> with_zstd(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
   std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> ctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
-  if (!ctx) return "could not start the zstandard decoder";
+  if (!ctx) return failure_because("could not start the zstandard decoder");
   ZSTD_DCtx_setParameter(ctx.get(), ZSTD_d_windowLogMax, 27);
   ZSTD_inBuffer input{in.data(), in.size(), 0};
   size_t used = out.size();
   for (;;) {
-    if (!grow(out, used, cap)) return kTooLarge;
+    if (!grow(out, used, cap)) return failure_because(kTooLarge);
     ZSTD_outBuffer output{out.data() + used, out.size() - used, 0};
     const size_t rc = ZSTD_decompressStream(ctx.get(), &output, &input);
     used += output.pos;
     out.resize(used);
-    if (ZSTD_isError(rc)) return std::string("corrupt zstandard stream: ") + ZSTD_getErrorName(rc);
-    if (rc == 0) return std::nullopt;
-    if (input.pos == input.size && output.pos < output.size) return "truncated zstandard stream";
+    if (ZSTD_isError(rc)) return failure_because(std::string("corrupt zstandard stream: ") + ZSTD_getErrorName(rc));
+    if (rc == 0) return {};
+    if (input.pos == input.size && output.pos < output.size) return failure_because("truncated zstandard stream");
   }
 }
 
 }  // namespace
 
-static std::optional<std::string> decode_capped(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
-                                         uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out);
+static Result<void> decode_capped(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in, uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out);
 
 bool is_readable_method(uint16_t method) {
   switch (method) {
@@ -158,53 +157,51 @@ bool is_readable_method(uint16_t method) {
   }
 }
 
-std::optional<std::string> decode_entry(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
-                                        uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> decode_entry(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in, uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out) {
   out.clear();
   // The header's size bounds the output; it is not trusted for an allocation up front.
   cap = std::min(cap, declared_size);
-  auto error = decode_capped(method, lzma_eos_flag, in, declared_size, cap, out);
-  if (!error && out.size() > cap) return kTooLarge;
-  return error;
+  auto decoded = decode_capped(method, lzma_eos_flag, in, declared_size, cap, out);
+  if (decoded.ok() && out.size() > cap) return failure_because(kTooLarge);
+  return decoded;
 }
 
-static std::optional<std::string> decode_capped(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
-                                         uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out) {
+static Result<void> decode_capped(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in, uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out) {
   switch (method) {
     case kStored:
-      if (in.size() > cap) return kTooLarge;
+      if (in.size() > cap) return failure_because(kTooLarge);
       out.assign(in.begin(), in.end());
-      return std::nullopt;
+      return {};
     case kDeflate: return with_zlib(in, cap, out);
     case kDeflate64: return inflate64(in, out, cap);
     case kBzip2: return with_bzip2(in, cap, out);
     case kLzma: return with_zip_lzma(in, lzma_eos_flag, declared_size, cap, out);
     case kZstd: return with_zstd(in, cap, out);
     case kXz: return with_xz(in, cap, out);
-    default: return "unsupported compression method " + std::to_string(method);
+    default: return failure_because("unsupported compression method " + std::to_string(method));
   }
 }
 
-std::optional<std::string> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out) {
+Result<void> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out) {
   z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return "could not start the compressor";
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return failure_because("could not start the compressor");
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
-  if (in.size() > UINT32_MAX / 2) return "document too large to compress";
+  if (in.size() > UINT32_MAX / 2) return failure_because("document too large to compress");
   out.resize(deflateBound(&z, in.size()));
   z.next_in = const_cast<unsigned char*>(in.data());
   z.avail_in = static_cast<uInt>(in.size());
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return "compression failed";
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return failure_because("compression failed");
   out.resize(z.total_out);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> inflate_raw(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
+Result<void> inflate_raw(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out) {
   out.clear();
-  auto error = with_zlib(in, cap, out);
-  if (!error && out.size() > cap) return kTooLarge;
-  return error;
+  auto inflated = with_zlib(in, cap, out);
+  if (inflated.ok() && out.size() > cap) return failure_because(kTooLarge);
+  return inflated;
 }
 
 }  // namespace nimbrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/result.h"
+
 namespace nimbrel {
 
 // The compression methods a project reader accepts.
@@ -12,12 +14,12 @@ bool is_readable_method(uint16_t method);
 
 // Decompresses one entry's data by its method into `out`, in a stream: the output grows only as
 // the data decodes and never past `cap`. `lzma_eos_flag` is general-purpose flag bit 1, which for
-// LZMA entries says that the stream ends with a marker. Returns the error, if any.
-std::optional<std::string> decode_entry(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
+// LZMA entries says that the stream ends with a marker. 
+Result<void> decode_entry(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
                                         uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out);
 
 // Raw Deflate (no zlib or gzip wrapper) at level 6, and back.
-std::optional<std::string> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out);
-std::optional<std::string> inflate_raw(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out);
+Result<void> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out);
+Result<void> inflate_raw(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out);
 
 }  // namespace nimbrel

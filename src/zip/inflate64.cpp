@@ -90,27 +90,27 @@ constexpr uint32_t kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     
 constexpr uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 
-std::optional<std::string> codes(BitReader& bits, const Huffman& lit, const Huffman& dist,
+Result<void> codes(BitReader& bits, const Huffman& lit, const Huffman& dist,
                                  std::vector<unsigned char>& out, uint64_t cap) {
   for (;;) {
     const int symbol = decode(bits, lit);
-    if (symbol < 0) return "corrupt deflate64 stream";
+    if (symbol < 0) return failure_because("corrupt deflate64 stream");
     if (symbol < 256) {
-      if (out.size() >= cap) return "entry larger than allowed";
+      if (out.size() >= cap) return failure_because("entry larger than allowed");
       out.push_back(static_cast<unsigned char>(symbol));
       continue;
     }
-    if (symbol == 256) return std::nullopt;
-    if (symbol > 285) return "corrupt deflate64 stream";
+    if (symbol == 256) return {};
+    if (symbol > 285) return failure_because("corrupt deflate64 stream");
     uint32_t extra;
-    if (!bits.take(kLengthExtra[symbol - 257], extra)) return "truncated deflate64 stream";
+    if (!bits.take(kLengthExtra[symbol - 257], extra)) return failure_because("truncated deflate64 stream");
     const uint64_t length = kLengthBase[symbol - 257] + extra;
     const int dsym = decode(bits, dist);
-    if (dsym < 0 || dsym > 31) return "corrupt deflate64 stream";
-    if (!bits.take(kDistExtra[dsym], extra)) return "truncated deflate64 stream";
+    if (dsym < 0 || dsym > 31) return failure_because("corrupt deflate64 stream");
+    if (!bits.take(kDistExtra[dsym], extra)) return failure_because("truncated deflate64 stream");
     const uint64_t distance = kDistBase[dsym] + extra;
-    if (distance > out.size()) return "deflate64 distance too far back";
-    if (out.size() + length > cap) return "entry larger than allowed";
+    if (distance > out.size()) return failure_because("deflate64 distance too far back");
+    if (out.size() + length > cap) return failure_because("entry larger than allowed");
     const size_t from = out.size() - distance;
     for (uint64_t i = 0; i < length; ++i) out.push_back(out[from + i]);
   }
@@ -118,7 +118,7 @@ std::optional<std::string> codes(BitReader& bits, const Huffman& lit, const Huff
 
 }  // namespace
 
-std::optional<std::string> inflate64(std::span<const unsigned char> in, std::vector<unsigned char>& out, uint64_t cap) {
+Result<void> inflate64(std::span<const unsigned char> in, std::vector<unsigned char>& out, uint64_t cap) {
   BitReader bits(in);
   Huffman fixed_lit, fixed_dist;
   {
@@ -133,35 +133,35 @@ std::optional<std::string> inflate64(std::span<const unsigned char> in, std::vec
   }
   for (uint32_t last = 0; !last;) {
     uint32_t type;
-    if (!bits.take(1, last) || !bits.take(2, type)) return "truncated deflate64 stream";
+    if (!bits.take(1, last) || !bits.take(2, type)) return failure_because("truncated deflate64 stream");
     if (type == 0) {
       bits.align();
       std::span<const unsigned char> header, stored;
-      if (!bits.take_bytes(4, header)) return "truncated deflate64 stream";
+      if (!bits.take_bytes(4, header)) return failure_because("truncated deflate64 stream");
       const uint32_t len = header[0] | (header[1] << 8), nlen = header[2] | (header[3] << 8);
-      if (len != (~nlen & 0xFFFF)) return "corrupt deflate64 stored block";
-      if (!bits.take_bytes(len, stored)) return "truncated deflate64 stream";
-      if (out.size() + len > cap) return "entry larger than allowed";
+      if (len != (~nlen & 0xFFFF)) return failure_because("corrupt deflate64 stored block");
+      if (!bits.take_bytes(len, stored)) return failure_because("truncated deflate64 stream");
+      if (out.size() + len > cap) return failure_because("entry larger than allowed");
       out.insert(out.end(), stored.begin(), stored.end());
     } else if (type == 1) {
-      if (auto error = codes(bits, fixed_lit, fixed_dist, out, cap)) return error;
+      if (auto done = codes(bits, fixed_lit, fixed_dist, out, cap); !done.ok()) return done;
     } else if (type == 2) {
       uint32_t hlit, hdist, hclen;
-      if (!bits.take(5, hlit) || !bits.take(5, hdist) || !bits.take(4, hclen)) return "truncated deflate64 stream";
+      if (!bits.take(5, hlit) || !bits.take(5, hdist) || !bits.take(4, hclen)) return failure_because("truncated deflate64 stream");
       const int nlit = static_cast<int>(hlit) + 257, ndist = static_cast<int>(hdist) + 1;
       static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
       uint8_t lengths[320] = {};
       for (uint32_t i = 0; i < hclen + 4; ++i) {
         uint32_t v;
-        if (!bits.take(3, v)) return "truncated deflate64 stream";
+        if (!bits.take(3, v)) return failure_because("truncated deflate64 stream");
         lengths[kOrder[i]] = static_cast<uint8_t>(v);
       }
       Huffman lencode;
-      if (!build(lencode, lengths, 19)) return "corrupt deflate64 code lengths";
+      if (!build(lencode, lengths, 19)) return failure_because("corrupt deflate64 code lengths");
       int index = 0;
       while (index < nlit + ndist) {
         const int symbol = decode(bits, lencode);
-        if (symbol < 0) return "corrupt deflate64 code lengths";
+        if (symbol < 0) return failure_because("corrupt deflate64 code lengths");
         if (symbol < 16) {
           lengths[index++] = static_cast<uint8_t>(symbol);
           continue;
@@ -169,29 +169,29 @@ std::optional<std::string> inflate64(std::span<const unsigned char> in, std::vec
         uint8_t repeat_of = 0;
         uint32_t times;
         if (symbol == 16) {
-          if (index == 0) return "corrupt deflate64 code lengths";
+          if (index == 0) return failure_because("corrupt deflate64 code lengths");
           repeat_of = lengths[index - 1];
-          if (!bits.take(2, times)) return "truncated deflate64 stream";
+          if (!bits.take(2, times)) return failure_because("truncated deflate64 stream");
           times += 3;
         } else if (symbol == 17) {
-          if (!bits.take(3, times)) return "truncated deflate64 stream";
+          if (!bits.take(3, times)) return failure_because("truncated deflate64 stream");
           times += 3;
         } else {
-          if (!bits.take(7, times)) return "truncated deflate64 stream";
+          if (!bits.take(7, times)) return failure_because("truncated deflate64 stream");
           times += 11;
         }
-        if (index + static_cast<int>(times) > nlit + ndist) return "corrupt deflate64 code lengths";
+        if (index + static_cast<int>(times) > nlit + ndist) return failure_because("corrupt deflate64 code lengths");
         while (times--) lengths[index++] = repeat_of;
       }
       Huffman lit, dist;
       if (lengths[256] == 0 || !build(lit, lengths, nlit) || !build(dist, lengths + nlit, ndist))
-        return "corrupt deflate64 code lengths";
-      if (auto error = codes(bits, lit, dist, out, cap)) return error;
+        return failure_because("corrupt deflate64 code lengths");
+      if (auto done = codes(bits, lit, dist, out, cap); !done.ok()) return done;
     } else {
-      return "corrupt deflate64 block type";
+      return failure_because("corrupt deflate64 block type");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace nimbrel

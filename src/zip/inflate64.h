@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "lib/result.h"
+
 namespace nimbrel {
 
 // Decodes a raw Deflate64 stream (the 64 KiB-window variant of Deflate that no system library
-// reads) into `out`, failing once the output would pass `cap` bytes. Returns the error, if any.
-std::optional<std::string> inflate64(std::span<const unsigned char> in, std::vector<unsigned char>& out, uint64_t cap);
+// reads) into `out`, failing once the output would pass `cap` bytes. 
+Result<void> inflate64(std::span<const unsigned char> in, std::vector<unsigned char>& out, uint64_t cap);
 
 }  // namespace nimbrel

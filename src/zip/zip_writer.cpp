@@ -1,10 +1,10 @@
 #include "zip/zip_writer.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <ctime>
+
+#include "lib/posix_file.h"
 
 namespace nimbrel {
 namespace {
@@ -29,19 +29,6 @@ void le64(std::vector<unsigned char>& out, uint64_t v) {
 }
 void bytes(std::vector<unsigned char>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
-std::optional<ZipError> write_all(int fd, std::span<const unsigned char> data) {
-  const unsigned char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ZipError::io(std::error_code(errno, std::system_category()));
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 DosTime dos_time_of(int64_t unix_seconds) {
@@ -54,12 +41,12 @@ DosTime dos_time_of(int64_t unix_seconds) {
           static_cast<uint16_t>(((year - 1980) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday)};
 }
 
-std::optional<ZipError> ZipWriter::add_stored(std::string_view name, std::span<const unsigned char> data) {
-  if (name.empty() || name.size() > 0xFFFF) return ZipError::archive("invalid entry name");
-  if (!names_.emplace(name).second) return ZipError::archive("duplicate entry name: " + std::string(name));
+Result<void> ZipWriter::add_stored(std::string_view name, std::span<const unsigned char> data) {
+  if (name.empty() || name.size() > 0xFFFF) return zip_archive_failure("invalid entry name");
+  if (!names_.emplace(name).second) return zip_archive_failure("duplicate entry name: " + std::string(name));
   // Without ZIP64 extra fields no offset or size may reach 4 GiB.
   if (offset_ >= kMax32 || data.size() >= kMax32 || offset_ + 30 + name.size() + data.size() >= kMax32)
-    return ZipError::archive("project file too large for the archive format");
+    return zip_archive_failure("project file too large for the archive format");
 
   // Sealed data is in memory whole, so the CRC and size go into the header before the data,
   // which gives the same bytes as seeking back to fill them in.
@@ -99,14 +86,14 @@ std::optional<ZipError> ZipWriter::add_stored(std::string_view name, std::span<c
   bytes(directory_, name);
   ++entries_;
 
-  if (auto error = put(local)) return error;
+  if (auto done = put(local); !done.ok()) return done;
   return put(data);
 }
 
-std::optional<ZipError> ZipWriter::finish() {
+Result<void> ZipWriter::finish() {
   const uint64_t directory_offset = offset_;
   const uint64_t directory_size = directory_.size();
-  if (directory_offset + directory_size >= kMax32) return ZipError::archive("project file too large for the archive format");
+  if (directory_offset + directory_size >= kMax32) return zip_archive_failure("project file too large for the archive format");
   std::vector<unsigned char> end;
   const bool zip64 = entries_ > 0xFFFF;
   if (zip64) {
@@ -134,25 +121,25 @@ std::optional<ZipError> ZipWriter::finish() {
   le32(end, directory_size);
   le32(end, directory_offset);
   le16(end, 0);  // comment
-  if (auto error = put(directory_)) return error;
-  if (auto error = put(end)) return error;
+  if (auto done = put(directory_); !done.ok()) return done;
+  if (auto done = put(end); !done.ok()) return done;
   return flush();
 }
 
-std::optional<ZipError> ZipWriter::put(std::span<const unsigned char> data) {
+Result<void> ZipWriter::put(std::span<const unsigned char> data) {
   offset_ += data.size();
   if (buffer_.size() + data.size() > kBufferSize) {
-    if (auto error = flush()) return error;
+    if (auto done = flush(); !done.ok()) return done;
   }
   if (data.size() >= kBufferSize) return write_all(fd_, data);
   buffer_.insert(buffer_.end(), data.begin(), data.end());
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ZipError> ZipWriter::flush() {
-  auto error = write_all(fd_, buffer_);
+Result<void> ZipWriter::flush() {
+  auto written = write_all(fd_, buffer_);
   buffer_.clear();
-  return error;
+  return written;
 }
 
 }  // namespace nimbrel

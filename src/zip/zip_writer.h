@@ -24,13 +24,13 @@ class ZipWriter {
  public:
   ZipWriter(int fd, DosTime when) : fd_(fd), when_(when) {}
 
-  std::optional<ZipError> add_stored(std::string_view name, std::span<const unsigned char> data);
+  Result<void> add_stored(std::string_view name, std::span<const unsigned char> data);
   // Writes the central directory and the end records, and flushes what is buffered.
-  std::optional<ZipError> finish();
+  Result<void> finish();
 
  private:
-  std::optional<ZipError> put(std::span<const unsigned char> bytes);
-  std::optional<ZipError> flush();
+  Result<void> put(std::span<const unsigned char> bytes);
+  Result<void> flush();
 
   int fd_;
   DosTime when_;

@@ -57,13 +57,13 @@ pid_t start_saver(const fs::path& cache, const fs::path& target) {
 
 // Empty when the file is a whole project of the saver's sprites, else what is wrong.
 std::string whole_project(const fs::path& path) {
-  ZipError error;
-  const auto zip = ZipReader::open(path, error);
-  if (!zip) return "does not open: " + error.cause;
+  const auto opened = ZipReader::open(path);
+  if (!opened.ok()) return "does not open: " + opened.failure().cause;
+  const auto& zip = opened.value();
   if (zip->entries().size() != kSprites + 1) return "holds " + std::to_string(zip->entries().size()) + " entries";
   std::vector<unsigned char> data;
   for (const auto& entry : zip->entries())
-    if (auto failure = zip->read(entry, data, 1 << 20)) return "entry " + entry.name + ": " + failure->cause;
+    if (auto read = zip->read(entry, data, 1 << 20); !read.ok()) return "entry " + entry.name + ": " + read.failure().cause;
   const auto loaded = load_project(path.string());
   if (!loaded.ok || loaded.value.find("generation") == std::string::npos) return "document: " + loaded.value;
   return "";

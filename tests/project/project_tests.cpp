@@ -221,11 +221,11 @@ fs::path sealed_entries(const std::string& name) {
   write_file(work_dir() / "0.png", png_of(2, 3, std::string(3000, 'a')));
   write_file(work_dir() / "4.png", png_of(5, 6, "four"));
   const auto saved = saved_project(name + "-ours");
-  ZipError error;
-  auto zip = ZipReader::open(saved, error);
+  const auto opened = ZipReader::open(saved);
+  const auto& zip = opened.value();
   for (const auto& entry : zip->entries()) {
     ByteVector data;
-    EXPECT_FALSE(zip->read(entry, data, 1 << 20));
+    EXPECT_TRUE(zip->read(entry, data, 1 << 20).ok());
     write_file(dir / entry.name, std::string(data.begin(), data.end()));
   }
   return dir;
@@ -246,13 +246,13 @@ TEST(ProjectFile, ArchivesOfOtherToolsAreReadByEveryReader) {
               R"([{"id":0,"width":2,"height":3},{"id":1,"width":1,"height":1},{"id":2,"width":1,"height":1},)"
               R"({"id":3,"width":1,"height":1},{"id":4,"width":5,"height":6}])")
         << method;
-    ZipError error;
-    const auto zip = ZipReader::open(archive, error);
-    ASSERT_TRUE(zip) << method;
+    const auto opened = ZipReader::open(archive);
+    ASSERT_TRUE(opened.ok()) << method;
+    const auto& zip = opened.value();
     const ZipEntry* four = zip->find("sprites/4.enc");
     ASSERT_TRUE(four) << method;
     ByteVector sealed;
-    ASSERT_FALSE(zip->read(*four, sealed, 1 << 20)) << method;
+    ASSERT_TRUE(zip->read(*four, sealed, 1 << 20).ok()) << method;
     const auto png = open_sealed(sealed, SealPurpose::sprite(4));
     ASSERT_TRUE(png);
     EXPECT_EQ(std::string(png->begin(), png->end()), png_of(5, 6, "four")) << method;

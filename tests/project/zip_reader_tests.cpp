@@ -18,14 +18,14 @@ TEST(ZipReader, ReadsDeflate64WithDistancesBeyondThirtyTwoKilobytes) {
   while (text.size() < 300'000) text += block;
   write_file(dir / "text.txt", text);
   ASSERT_EQ(run_command("cd " + dir.string() + " && 7zz a -bd -tzip -mm=Deflate64 -mx=9 a.zip text.txt >/dev/null"), "");
-  ZipError error;
-  const auto zip = ZipReader::open(dir / "a.zip", error);
-  ASSERT_TRUE(zip) << error.cause;
+  const auto opened = ZipReader::open(dir / "a.zip");
+  ASSERT_TRUE(opened.ok()) << opened.failure().cause;
+  const auto& zip = opened.value();
   ASSERT_EQ(zip->entries().size(), 1u);
   EXPECT_EQ(zip->entries()[0].method, 9);
   EXPECT_LT(zip->entries()[0].compressed_size, 60'000u);
   std::vector<unsigned char> out;
-  ASSERT_FALSE(zip->read(zip->entries()[0], out, 1 << 20));
+  ASSERT_TRUE(zip->read(zip->entries()[0], out, 1 << 20).ok());
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
 }
 
@@ -35,14 +35,14 @@ TEST(ZipReader, ReadsTheZip64EndRecordsOfAnotherTool) {
                         "with zipfile.ZipFile(\"" + path.string() + "\", \"w\") as z:\n"
                         "  for i in range(70000): z.writestr(\"e%d\" % i, str(i))'"),
             "");
-  ZipError error;
-  const auto zip = ZipReader::open(path, error);
-  ASSERT_TRUE(zip) << error.cause;
+  const auto opened = ZipReader::open(path);
+  ASSERT_TRUE(opened.ok()) << opened.failure().cause;
+  const auto& zip = opened.value();
   ASSERT_EQ(zip->entries().size(), 70000u);
   const ZipEntry* last = zip->find("e69999");
   ASSERT_TRUE(last);
   std::vector<unsigned char> out;
-  ASSERT_FALSE(zip->read(*last, out, 100));
+  ASSERT_TRUE(zip->read(*last, out, 100).ok());
   EXPECT_EQ(std::string(out.begin(), out.end()), "69999");
 }
 
@@ -63,14 +63,14 @@ TEST(ZipReader, CraftedArchivesAreRefused) {
   for (const auto& c : cases) {
     const auto path = dir / (c.kind + ".zip");
     ASSERT_EQ(run_command("python3 " NIMBREL_TEST_DATA_DIR "/craft_archive.py " + path.string() + " " + c.kind), "");
-    ZipError error;
-    const auto zip = ZipReader::open(path, error);
-    ASSERT_EQ(static_cast<bool>(zip), c.opens) << c.kind;
-    if (zip) {
+    const auto zip = ZipReader::open(path);
+    ASSERT_EQ(zip.ok(), c.opens) << c.kind;
+    Failure error = zip.ok() ? Failure{} : zip.failure();
+    if (zip.ok()) {
       std::vector<unsigned char> out;
-      const auto failure = zip->read(zip->entries()[0], out, 256 << 20);
-      ASSERT_TRUE(failure) << c.kind;
-      error = *failure;
+      const auto read = zip.value()->read(zip.value()->entries()[0], out, 256 << 20);
+      ASSERT_FALSE(read.ok()) << c.kind;
+      error = read.failure();
       EXPECT_LE(out.capacity(), size_t{2} << 20) << c.kind << ": sizes from headers are limits, not promises";
     }
     EXPECT_NE(error.cause.find(c.cause), std::string::npos) << c.kind << ": " << error.cause;

@@ -1,23 +1,14 @@
 #include "commands/firmware/bin_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "commands/firmware/bin_image.h"
+#include "lib/posix_file.h"
 
 namespace nimbrel {
 
 namespace {
 
-// Closes the descriptor however the read ends.
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool is_image_file(const struct stat& st) {
   return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == kBinImageSize;
@@ -31,20 +22,15 @@ std::variant<std::vector<uint8_t>, BinFileProblem> read_bin_file(const std::file
   if (static_cast<uint64_t>(st.st_size) != kBinImageSize) return BinFileProblem::wrong_size;
 
   // O_NONBLOCK: should the path have turned into a pipe since, opening it must not wait.
-  const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return BinFileProblem::unreadable;
+  const auto file = open_file(path, O_RDONLY | O_NONBLOCK);
+  if (!file.ok()) return BinFileProblem::unreadable;
   // The file opened may not be the one measured: measure again what is actually read.
-  if (::fstat(file.fd, &st) != 0 || !is_image_file(st)) return BinFileProblem::unreadable;
+  if (::fstat(file.value().get(), &st) != 0 || !is_image_file(st)) return BinFileProblem::unreadable;
 
-  std::vector<uint8_t> bytes(kBinImageSize);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return BinFileProblem::unreadable;  // failed, or shrank while read
-    done += static_cast<size_t>(n);
-  }
-  return bytes;
+  auto bytes = read_head(file.value().get(), kBinImageSize);
+  // Failed, or shrank while read.
+  if (!bytes.ok() || bytes.value().size() != kBinImageSize) return BinFileProblem::unreadable;
+  return std::vector<uint8_t>(bytes.value().begin(), bytes.value().end());
 }
 
 }  // namespace nimbrel

@@ -28,8 +28,9 @@ std::optional<std::string> write_placeholder(const fs::path& folder, uint32_t id
 // give. `sealed` is reused across copies so that only one entry is held at a time.
 std::optional<std::string> copy_sprite(const ZipReader& zip, const fs::path& folder, const SpriteCopy& copy, ByteVector& sealed) {
   const ZipEntry* entry = zip.find(sprite_entry_name(copy.src));
-  if (!entry || ZipReader::check_readable(*entry)) return write_placeholder(folder, copy.dest);
-  if (const auto failure = zip.read(*entry, sealed, kSpriteEntryLimit + kSealOverhead)) return map_sprite_read_error(failure->cause);
+  if (!entry || !ZipReader::check_readable(*entry).ok()) return write_placeholder(folder, copy.dest);
+  if (const auto read = zip.read(*entry, sealed, kSpriteEntryLimit + kSealOverhead); !read.ok())
+    return map_sprite_read_error(read.failure().cause);
   const auto png = open_sealed(sealed, SealPurpose::sprite(copy.src));
   if (!png) {
     write_diagnostic_line("[nmbr] sprite #" + std::to_string(copy.src) + " could not be read from the source project ()");
@@ -53,12 +54,11 @@ CommandReply import_sprites_from_nmbr(const std::string& src_nmbr_path, const st
   fs::create_directories(folder, ec);
   if (ec) return CommandReply::error(log_error(kWorkspaceUnavailable, ec));
 
-  ZipError error;
-  const auto zip = ZipReader::open(src_nmbr_path, error);
-  if (!zip) return CommandReply::error(map_sprite_read_error(error.cause));
+  const auto zip = ZipReader::open(src_nmbr_path);
+  if (!zip.ok()) return CommandReply::error(map_sprite_read_error(zip.failure().cause));
   ByteVector sealed;
   for (const auto& copy : mappings)
-    if (auto failure = copy_sprite(*zip, folder, copy, sealed)) return CommandReply::error(*failure);
+    if (auto failure = copy_sprite(*zip.value(), folder, copy, sealed)) return CommandReply::error(*failure);
 
   if (auto failure = fill_sprite_slots(folder, 0)) return CommandReply::error(*failure);
   return reply_sprite_list(list_sprites());

@@ -27,16 +27,12 @@ struct UnpackedSprite {
   ByteVector png;
 };
 
-std::string log_zip_error(const ZipError& error) {
-  return error.code ? log_error(kSpritesUnreadable, error.code) : log_error(kSpritesUnreadable, error.cause);
-}
-
 // Every sprite of the project, unsealed and checked, in entry order (a later entry of one id
 // replaces the earlier), or the rejection text.
 Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path) {
-  ZipError error;
-  const auto zip = ZipReader::open(path, error);
-  if (!zip) return Failure{log_zip_error(error)};
+  const auto opened = ZipReader::open(path);
+  if (!opened.ok()) return Failure{log_failure(kSpritesUnreadable, opened.failure())};
+  const auto& zip = opened.value();
   std::vector<UnpackedSprite> sprites;
   std::unordered_map<uint32_t, size_t> slot_of;
   uint64_t total = 0;
@@ -47,7 +43,8 @@ Result<std::vector<UnpackedSprite>> read_project_sprites(const std::string& path
     if (*id > kSpritePoolCeiling)
       return Failure{log_error(kSpritesUnreadable, "sprite id " + std::to_string(*id) + " exceeds the pool ceiling " +
                                                        std::to_string(kSpritePoolCeiling))};
-    if (auto failure = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead)) return Failure{log_zip_error(*failure)};
+    if (auto read = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead); !read.ok())
+      return Failure{log_failure(kSpritesUnreadable, read.failure())};
     auto png = open_sealed(sealed, SealPurpose::sprite(*id));
     if (!png) return Failure{log_error(kSpritesUnreadable, "")};
     const auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeaderBytes)));

@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string log_zip_error(std::string_view message, const ZipError& error) {
-  return error.code ? log_error(message, error.code) : log_error(message, error.cause);
-}
-
 // Temporary files of savers that were killed half-way ("{name}.{pid}.tmp" of a process that is
 // gone): nobody else will ever remove them.
 void remove_dead_savers_leftovers(const fs::path& folder, const std::string& name) {
@@ -132,14 +128,14 @@ std::optional<std::string> write_project(int fd, const std::string& project_json
   ZipWriter zip(fd, dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   ByteVector compressed;
   const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
-  if (auto error = deflate_raw(std::span(json_bytes, project_json.size()), compressed))
-    return log_error(kSaveFailed, *error);
+  if (auto deflated = deflate_raw(std::span(json_bytes, project_json.size()), compressed); !deflated.ok())
+    return log_failure(kSaveFailed, deflated.failure());
   if (compressed.size() > kProjectEntryLimit)
     return log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
                      "compressed to " + std::to_string(compressed.size()) + " bytes");
   const auto sealed_project = seal(compressed, SealPurpose::project());
   if (!sealed_project) return log_error(kSaveFailed, "");
-  if (auto error = zip.add_stored("project.enc", *sealed_project)) return log_zip_error(kSaveFailed, *error);
+  if (auto added = zip.add_stored("project.enc", *sealed_project); !added.ok()) return log_failure(kSaveFailed, added.failure());
 
   // Every damaged sprite is named at once, so that one save attempt shows all there is to repair.
   std::vector<uint32_t> damaged;
@@ -157,13 +153,14 @@ std::optional<std::string> write_project(int fd, const std::string& project_json
     if (!damaged.empty()) continue;  // the save fails; only the rest of the damage is still looked for
     const auto sealed = seal(png.value(), SealPurpose::sprite(sprite.id));
     if (!sealed) return log_error(kSaveFailed, "");
-    if (auto error = zip.add_stored(sprite_entry_name(sprite.id), *sealed)) return log_zip_error(kSaveFailed, *error);
+    if (auto added = zip.add_stored(sprite_entry_name(sprite.id), *sealed); !added.ok())
+      return log_failure(kSaveFailed, added.failure());
   }
   if (!damaged.empty()) {
     std::sort(damaged.begin(), damaged.end());
     return log_error(damaged_sprites_sentence(damaged), damage_causes);
   }
-  if (auto error = zip.finish()) return log_zip_error(kSaveFailed, *error);
+  if (auto finished = zip.finish(); !finished.ok()) return log_failure(kSaveFailed, finished.failure());
   return std::nullopt;
 }
 
@@ -189,24 +186,25 @@ CommandReply save_project(const std::string& path, const std::string& project_js
 }
 
 CommandReply load_project(const std::string& path) {
-  ZipError error;
-  const auto zip = ZipReader::open(path, error);
-  if (!zip) {
-    const auto message = error.kind == ZipError::Kind::io ? kProjectUnreadable : kNotAProject;
-    return CommandReply::error(log_zip_error(message, error));
+  const auto opened = ZipReader::open(path);
+  if (!opened.ok()) {
+    const auto message = is_io_failure(opened.failure()) ? kProjectUnreadable : kNotAProject;
+    return CommandReply::error(log_failure(message, opened.failure()));
   }
+  const auto& zip = opened.value();
   ByteVector sealed;
   if (const ZipEntry* entry = zip->find("project.enc")) {
-    if (auto unreadable = ZipReader::check_readable(*entry)) return CommandReply::error(log_zip_error(kNotAProject, *unreadable));
+    if (auto readable = ZipReader::check_readable(*entry); !readable.ok())
+      return CommandReply::error(log_failure(kNotAProject, readable.failure()));
     // A sealed entry is at most a little larger than the Deflate stream it holds.
-    if (auto failure = zip->read(*entry, sealed, kProjectEntryLimit + kSealOverhead))
-      return CommandReply::error(log_zip_error(kProjectUnreadable, *failure));
+    if (auto read = zip->read(*entry, sealed, kProjectEntryLimit + kSealOverhead); !read.ok())
+      return CommandReply::error(log_failure(kProjectUnreadable, read.failure()));
   }
   const auto compressed = open_sealed(sealed, SealPurpose::project());
   if (!compressed) return CommandReply::error(log_error(kNotAProject, ""));
   ByteVector json;
-  if (auto failure = inflate_raw(*compressed, kProjectEntryLimit, json))
-    return CommandReply::error(log_error(kNotAProject, *failure));
+  if (auto inflated = inflate_raw(*compressed, kProjectEntryLimit, json); !inflated.ok())
+    return CommandReply::error(log_failure(kNotAProject, inflated.failure()));
   const std::string text(json.begin(), json.end());
   if (!is_valid_utf8(text)) return CommandReply::error(log_error(kNotAProject, "stream did not contain valid UTF-8"));
   return CommandReply::text(text);

@@ -14,6 +14,7 @@
 #include "commands/sprites/sprite_report.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "lib/error_wording.h"
+#include "lib/posix_file.h"
 
 namespace nimbrel {
 
@@ -66,46 +67,33 @@ Result<fs::path> create_export_folder(const fs::path& parent, const std::string&
                  " tries."};
 }
 
-// Copies one file between two open folders; 0 or the errno of the failure.
-int copy_sprite_file(int from_dir, const char* from_name, int to_dir, const char* to_name) {
-  const int in = ::openat(from_dir, from_name, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  const int out = ::openat(to_dir, to_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    const int e = errno;
-    ::close(in);
-    return e;
-  }
-  int error = 0;
+// Copies one file between two open folders.
+Result<void> copy_sprite_file(int from_dir, const char* from_name, int to_dir, const char* to_name) {
+  auto in = open_file_at(from_dir, from_name, O_RDONLY);
+  if (!in.ok()) return in.failure();
+  auto out = open_file_at(to_dir, to_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!out.ok()) return out.failure();
+  const int from = in.value().get(), to = out.value().get();
   bool in_kernel = true;  // copy_file_range until the file systems refuse it
-  char buffer[64 * 1024];
+  unsigned char buffer[64 * 1024];
   for (;;) {
     ssize_t n = 0;
     if (in_kernel) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      n = retry_on_eintr([&] { return ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0); });
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         in_kernel = false;
         continue;
       }
     } else {
-      n = ::read(in, buffer, sizeof buffer);
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-          n = -1;
-          break;
-        }
-        done += w;
+      n = retry_on_eintr([&] { return ::read(from, buffer, sizeof buffer); });
+      if (n > 0) {
+        if (auto written = write_all(to, std::span(buffer, size_t(n))); !written.ok()) return written;
       }
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
+    if (n < 0) return os_failure(last_error());
+    if (n == 0) break;
   }
-  if (::close(out) != 0 && error == 0) error = errno;
-  ::close(in);
-  return error;
+  return out.value().close();
 }
 
 }  // namespace
@@ -123,16 +111,15 @@ CommandReply export_sprites_to_folder(const std::string& parent_dir, const std::
   std::vector<SpriteFailure> failed;
   const int from_dir = ::open(folder.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int to_dir = ::open(target.value().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int open_error = from_dir < 0 || to_dir < 0 ? errno : 0;
+  const auto open_error = from_dir < 0 || to_dir < 0 ? last_error() : std::error_code{};
   for (const auto& file : files.value()) {
-    const int error = open_error ? open_error
-                                 : copy_sprite_file(from_dir, file.name.c_str(), to_dir, sprite_file_name(file.id).c_str());
-    if (error == 0) {
+    const Result<void> copied = open_error ? Result<void>(os_failure(open_error))
+                                           : copy_sprite_file(from_dir, file.name.c_str(), to_dir, sprite_file_name(file.id).c_str());
+    if (copied.ok()) {
       ++exported;
       continue;
     }
-    const auto code = errno_code(error);
-    failed.push_back(map_sprite_io_error(file.id, code.message(), code));
+    failed.push_back(map_sprite_failure(file.id, copied.failure()));
   }
   if (from_dir >= 0) ::close(from_dir);
   if (to_dir >= 0) ::close(to_dir);

@@ -12,6 +12,7 @@
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "image/png_codec.h"
+#include "lib/posix_file.h"
 #include "lib/error_wording.h"
 
 namespace nimbrel {
@@ -20,18 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
-  const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure{std::error_code(errno, std::system_category()).message()};
-  std::array<unsigned char, kPngHeaderBytes> head{};
-  size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return png_size(std::span(head.data(), got));
+  const auto file = open_file_at(dir, name, O_RDONLY);
+  if (!file.ok()) return failure_because(file.failure().code.message());
+  const auto head = read_head(file.value().get(), kPngHeaderBytes);
+  if (!head.ok()) return failure_because(head.failure().code.message());
+  return png_size(head.value());
 }
 
 }  // namespace

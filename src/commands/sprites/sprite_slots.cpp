@@ -8,15 +8,10 @@
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "lib/error_wording.h"
+#include "lib/posix_file.h"
 
 namespace nimbrel {
 namespace fs = std::filesystem;
-
-namespace {
-
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-}  // namespace
 
 Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, uint32_t top,
                                                        std::vector<uint32_t>* written) {
