@@ -36,7 +36,8 @@ export function waitTitle(app, title) {
 
 /** Waits until no file action runs: the page is busy while one does. */
 export function notBusy(app) {
-  return until(app, "return document.querySelector('[aria-busy=true]') === null", 'the file action to end');
+  // Only the pages mark a running file action; a graph that waits to fit is busy in its own way.
+  return until(app, "return document.querySelector('.launch[aria-busy=true], .editor-page[aria-busy=true]') === null", 'the file action to end');
 }
 
 /** Waits until the open dialog has finished its opening animation, so that it sits where it stays. */
