@@ -91,7 +91,7 @@ export async function resolveReferences(
   let fixed: boolean | null = null;
   let index = 0;
   for (const [dedupeKey, prompt] of asked) {
-    let useMatched = fixed;
+    let useMatched: boolean | null = fixed;
     if (useMatched === null) {
       index += 1;
       const answer = await ask({

@@ -1,0 +1,131 @@
+import { describe, expect, test } from 'vitest';
+import { createProject, defaultStats } from '../document';
+import type { Monster, ProjectDocument } from '../document';
+import { uniqueName, sanitizeAuthorIds } from './names';
+import { buildEggImport, collectImportTrees, findNameMatches, planFitsSpriteIds, resolveNameMatches } from './plan';
+
+function monster(id: number, name: string, links: number[] = [], extra: Partial<Monster> = {}): Monster {
+  const doc = createProject();
+  return {
+    id,
+    name,
+    color: '#112233',
+    enemyOnly: false,
+    stats: { ...defaultStats(doc.statCatalog), spriteId: 100 + id * 15 },
+    evoLinks: links.map((targetId) => ({ targetId, conditionSets: [], authors: [] })),
+    defaultEvolutionId: null,
+    authors: [],
+    ...extra
+  };
+}
+
+function egg(id: number, name: string, hatchMonsterId: number | null, baseSpriteId: number | null = 10 + id * 3) {
+  return { id, name, baseSpriteId, hatchMonsterId, unlockCondition: null, authors: [] };
+}
+
+/** Egg 2 hatches 0 → 1 → 2(enemy-only) → 3; egg 5 hatches 4 → 1. */
+function sourceProject(): ProjectDocument {
+  const doc = createProject();
+  doc.monster = [
+    monster(0, 'Pip', [1]),
+    monster(1, 'Tovi', [2]),
+    monster(2, 'Brute', [3], { enemyOnly: true }),
+    monster(3, 'Apex'),
+    monster(4, 'Dot', [1])
+  ];
+  doc.eggs = [egg(0, 'Other', null), egg(1, 'Other2', null), egg(2, 'Blue', 0), egg(3, 'x', null), egg(4, 'y', null), egg(5, 'Red', 4)];
+  return doc;
+}
+
+function targetProject(): ProjectDocument {
+  const doc = createProject();
+  doc.monster = [monster(0, 'Tovi'), monster(1, 'Zed')];
+  doc.eggs = [egg(0, 'Red', 0)];
+  doc.sprites = Array.from({ length: 613 }, (_, id) => ({ id, width: 1, height: 1 }));
+  return doc;
+}
+
+describe('uniqueName', () => {
+  test.each([
+    ['Tovi', [], 'Tovi'],
+    ['Tovi', ['Tovi'], 'Tovi (new)'],
+    ['Tovi', ['Tovi', 'Tovi (new)'], 'Tovi (new 2)'],
+    ['A'.repeat(32), ['A'.repeat(32)], `${'A'.repeat(26)} (new)`],
+    ['B'.repeat(40), [], 'B'.repeat(32)]
+  ])('%s against %j', (name, taken, expected) => {
+    const result = uniqueName(name, new Set(taken));
+    expect(result).toBe(expected);
+    expect(result.length).toBeLessThanOrEqual(32);
+  });
+
+  test('author ids are public ids, once each', () => {
+    const id = 'a'.repeat(64);
+    expect(sanitizeAuthorIds([id, id, 'A'.repeat(64), 3, 'b'.repeat(63)])).toEqual([id]);
+    expect(sanitizeAuthorIds('x')).toEqual([]);
+  });
+});
+
+describe('egg import plan', () => {
+  test('collects trees in tick order and passes through enemy-only monsters', () => {
+    expect(collectImportTrees(sourceProject(), [5, 2])).toEqual(
+      expect.objectContaining({ monsterIds: [4, 1, 3, 0], enemyOnlyExcluded: ['Brute'] })
+    );
+  });
+
+  test('assigns ids and sprites in tick order', () => {
+    const source = sourceProject();
+    const plan = buildEggImport(source, targetProject(), [5, 2], {});
+    expect(plan.newEggs.map((e) => [e.id, e.name, e.baseSpriteId, e.hatchMonsterId])).toEqual([
+      [1, 'Red (new)', 613 + 4 * 15, 2],
+      [2, 'Blue', 613 + 4 * 15 + 3, 5]
+    ]);
+    expect(plan.newMonsters.map((m) => [m.id, m.name, m.stats.spriteId])).toEqual([
+      [2, 'Dot', 613],
+      [3, 'Tovi (new)', 628],
+      [4, 'Apex', 643],
+      [5, 'Pip', 658]
+    ]);
+    expect(plan.spriteMappings.slice(0, 2)).toEqual([{ src: 160, dest: 613 }, { src: 161, dest: 614 }]);
+    expect(plan.spriteMappings).toHaveLength(4 * 15 + 2 * 3);
+    // Tovi's only link pointed at the enemy-only monster, which stays behind.
+    expect(plan.newMonsters[1].evoLinks).toEqual([]);
+    expect(plan.warnings.monstersRenamed).toEqual(['Tovi → Tovi (new)']);
+    expect(plan.warnings.notes).toContainEqual({ entity: 'Brute', detail: 'Not imported. Enemy-only monsters cannot take part in an evolution tree.' });
+  });
+
+  test('a reused monster maps to the match and grafts its links', async () => {
+    const source = sourceProject();
+    const target = targetProject();
+    const matches = findNameMatches(source, target, [2]);
+    expect(matches.map((m) => [m.key, m.matchedLabel])).toEqual([['monster:1', 'Tovi (#0)']]);
+    const decisions = await resolveNameMatches(matches, async () => ({ accept: true, applyToAll: false }));
+    const plan = buildEggImport(source, target, [2], decisions!);
+    expect(plan.warnings).toMatchObject({ monstersCreated: 2, monstersReused: 1 });
+    expect(plan.newMonsters.map((m) => m.name)).toEqual(['Pip', 'Apex']);
+    expect(plan.newMonsters[0].evoLinks.map((l) => l.targetId)).toEqual([0]);
+    expect(plan.grafts).toEqual([]);
+  });
+
+  test('refuses untrusted fields of the source', () => {
+    const source = sourceProject() as unknown as Record<string, unknown>;
+    const monsters = source.monster as Monster[];
+    monsters[0].color = 'red';
+    monsters[0].stats.spriteId = 65530;
+    monsters[3].stats.spriteId = 2.5;
+    monsters[3].evoLinks = 'junk' as never;
+    const plan = buildEggImport(source, targetProject(), [2], {});
+    const [pip, , apex] = plan.newMonsters;
+    expect(pip.color).toMatch(/^#[0-9a-f]{6}$/);
+    expect(pip.color).not.toBe('red');
+    expect(pip.stats.spriteId).toBeNull();
+    expect(apex.stats.spriteId).toBeNull();
+    expect(buildEggImport({ eggs: 'x', monster: null }, targetProject(), [2], {}).newEggs).toEqual([]);
+  });
+
+  test('a plan past the last sprite id does not fit', () => {
+    const target = targetProject();
+    target.sprites = [{ id: 65530, width: 1, height: 1 }];
+    expect(planFitsSpriteIds(buildEggImport(sourceProject(), target, [2], {}))).toBe(false);
+    expect(planFitsSpriteIds(buildEggImport(sourceProject(), targetProject(), [2], {}))).toBe(true);
+  });
+});
