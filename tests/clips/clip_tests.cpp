@@ -6,22 +6,13 @@
 
 #include "lib/base64.h"
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 #include "seal/seal.h"
 
 namespace nimbrel {
 namespace {
 
-CommandReply call(std::string_view name, const nlohmann::json& args) {
-  const std::string text = args.dump();
-  CommandReply answer;
-  int answers = 0;
-  EXPECT_TRUE(dispatch_command({name, text}, [&](const CommandReply& r) {
-    answer = r;
-    ++answers;
-  }));
-  EXPECT_EQ(answers, 1);
-  return answer;
-}
+CommandReply call(std::string_view name, const nlohmann::json& args) { return test_support::dispatch(name, args.dump()); }
 
 std::string sealed_clip(const std::string& plaintext) {
   const auto reply = call("seal_clip", {{"plaintext", plaintext}});

@@ -10,6 +10,7 @@
 #include "../project/project_fixture.h"
 #include "commands/project/project_file.h"
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 
 namespace nimbrel {
 namespace {
@@ -24,9 +25,7 @@ using Files = std::map<std::string, std::string>;
 
 CommandReply import(const std::string& src, const std::string& mappings) {
   const std::string args = R"({"srcNmbrPath":)" + json(src).dump() + R"(,"mappings":)" + mappings + "}";
-  CommandReply answer;
-  EXPECT_TRUE(dispatch_command({"import_sprites_from_nmbr", args}, [&](const CommandReply& r) { answer = r; }));
-  return answer;
+  return test_support::dispatch("import_sprites_from_nmbr", args);
 }
 
 std::vector<Sprite> listed(const CommandReply& reply) {

@@ -7,6 +7,7 @@
 #include "../sprites/sprite_test_support.h"
 #include "firmware_image.h"
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 
 namespace nimbrel {
 namespace {
@@ -15,9 +16,7 @@ using namespace firmware_test;
 
 CommandReply status_of(const fs::path& path, const std::string& app_version = "0.1.1") {
   const std::string args = nlohmann::json{{"path", path.string()}, {"appVersion", app_version}}.dump();
-  CommandReply answer{false, "not answered"};
-  EXPECT_TRUE(dispatch_command({"bin_status", args}, [&](const CommandReply& r) { answer = r; }));
-  return answer;
+  return test_support::dispatch("bin_status", args);
 }
 
 // The reply's JSON text; every outcome resolves.
@@ -29,11 +28,11 @@ std::string status_text(const fs::path& path, const std::string& app_version = "
 
 TEST(BinStatus, PathsThatAreNoRegularFileAreMissing) {
   TempFolder dir;
-  EXPECT_EQ(status_text(dir.path), R"({"status":"missing"})");
-  EXPECT_EQ(status_text(dir.path / "absent.bin"), R"({"status":"missing"})");
+  EXPECT_EQ(status_text(dir.path()), R"({"status":"missing"})");
+  EXPECT_EQ(status_text(dir.path() / "absent.bin"), R"({"status":"missing"})");
   EXPECT_EQ(status_text(""), R"({"status":"missing"})");
-  ASSERT_EQ(::mkfifo((dir.path / "pipe.bin").c_str(), 0600), 0);
-  EXPECT_EQ(status_text(dir.path / "pipe.bin"), R"({"status":"missing"})");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.bin").c_str(), 0600), 0);
+  EXPECT_EQ(status_text(dir.path() / "pipe.bin"), R"({"status":"missing"})");
 }
 
 TEST(BinStatus, FilesThatAreNotGenuineAreUnsigned) {
@@ -57,7 +56,7 @@ TEST(BinStatus, FilesThatAreNotGenuineAreUnsigned) {
 
 TEST(BinStatus, UnreadableFileIsUnsigned) {
   TempFolder dir;
-  fs::permissions(dir.path, fs::perms(0755));
+  fs::permissions(dir.path(), fs::perms(0755));
   const auto path = dir.write("locked.bin", genuine_image());
   fs::permissions(path, fs::perms::none);
   const auto reply = sprite_test::run_without_privileges([&] { return status_of(path); });
@@ -97,10 +96,10 @@ TEST(BinStatus, ImageSignedByAnIndependentSignerIsGenuine) {
 
 TEST(BinStatus, MissingOrMistypedArgumentsReject) {
   CommandReply answer;
-  dispatch_command({"bin_status", R"({"path":"x"})"}, [&](const CommandReply& r) { answer = r; });
+  answer = test_support::dispatch("bin_status", R"({"path":"x"})");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, "invalid args `appVersion` for command `bin_status`: command bin_status missing required key appVersion");
-  dispatch_command({"bin_status", R"({"path":5,"appVersion":"0.1.1"})"}, [&](const CommandReply& r) { answer = r; });
+  answer = test_support::dispatch("bin_status", R"({"path":5,"appVersion":"0.1.1"})");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value.rfind("invalid args `path` for command `bin_status`: ", 0), 0u) << answer.value;
 }
@@ -108,7 +107,7 @@ TEST(BinStatus, MissingOrMistypedArgumentsReject) {
 TEST(BinStatus, WritesNoDiagnostics) {
   TempFolder dir;
   testing::internal::CaptureStderr();
-  status_text(dir.path / "absent.bin");
+  status_text(dir.path() / "absent.bin");
   status_text(dir.write("bad.bin", unsigned_image()));
   status_text(dir.write("good.bin", genuine_image()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -16,6 +16,7 @@
 
 #include "build_settings.h"
 #include "commands/firmware/bin_image.h"
+#include "support/temp_folder.h"
 
 namespace firmware_test {
 
@@ -115,20 +116,12 @@ inline Bytes read_bytes(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh folder under the system temp folder, removed with everything in it at the end.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "nimbrel-firmware-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+// A temporary folder that also writes firmware files into itself.
+struct TempFolder : test_support::TempFolder {
+  TempFolder() : test_support::TempFolder("nimbrel-firmware") {}
   fs::path write(const std::string& name, const Bytes& bytes) const {
-    write_bytes(path / name, bytes);
-    return path / name;
+    write_bytes(path() / name, bytes);
+    return path() / name;
   }
 };
 

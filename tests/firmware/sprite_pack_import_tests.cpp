@@ -9,6 +9,7 @@
 #include "commands/firmware/import_sprites_from_bin.h"
 #include "firmware_image.h"
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 
 namespace nimbrel {
 namespace {
@@ -56,9 +57,7 @@ CommandReply import(const fs::path& path, uint64_t base, uint64_t size_table, ui
   const std::string args = nlohmann::json{{"binPath", path.string()}, {"appVersion", app_version}, {"base", base},
                                           {"sizeTable", size_table}, {"count", count}}
                                .dump();
-  CommandReply answer{false, "not answered"};
-  EXPECT_TRUE(dispatch_command({"import_sprites_from_bin", args}, [&](const CommandReply& r) { answer = r; }));
-  return answer;
+  return test_support::dispatch("import_sprites_from_bin", args);
 }
 
 CommandReply import(const TempFolder& dir, const PackImage& pack, uint64_t count, const std::string& app_version = "0.1.1") {
@@ -142,8 +141,8 @@ TEST_F(SpritePackImport, RefusalsLeaveTheFolderUntouched) {
   const std::string not_recognized = "The linked .bin is no longer recognized.";
   const auto three = [] { return pack_image({{1, 1, {0x1234}}, {2, 2, {1, 2, 3, 4}}, {0, 0, {}}}); };
   const Refusal cases[] = {
-      {"no file", [](const TempFolder& d) { return import(d.path / "absent.bin", 0x2000, 0x1000, 1); }, not_recognized},
-      {"a folder", [](const TempFolder& d) { return import(d.path, 0x2000, 0x1000, 1); }, not_recognized},
+      {"no file", [](const TempFolder& d) { return import(d.path() / "absent.bin", 0x2000, 0x1000, 1); }, not_recognized},
+      {"a folder", [](const TempFolder& d) { return import(d.path(), 0x2000, 0x1000, 1); }, not_recognized},
       {"one byte short",
        [](const TempFolder& d) {
          Bytes b = genuine_image();
@@ -220,20 +219,20 @@ TEST_F(SpritePackImport, ArgumentsAreReadInOrderBeforeAnythingRuns) {
   };
   for (const auto& [args, message] : cases) {
     CommandReply answer;
-    dispatch_command({"import_sprites_from_bin", args}, [&](const CommandReply& r) { answer = r; });
+    answer = test_support::dispatch("import_sprites_from_bin", args);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.value, message);
   }
   CommandReply answer;
-  dispatch_command({"import_sprites_from_bin", R"({"binPath":"x","appVersion":"0.1.1","base":-1,"sizeTable":0,"count":0})"},
-                   [&](const CommandReply& r) { answer = r; });
+  answer = test_support::dispatch("import_sprites_from_bin",
+                                  R"({"binPath":"x","appVersion":"0.1.1","base":-1,"sizeTable":0,"count":0})");
   EXPECT_EQ(answer.value.rfind("invalid args `base` for command `import_sprites_from_bin`: ", 0), 0u) << answer.value;
 }
 
 TEST_F(SpritePackImport, UnwritableFolderRejectsWithTheWriteSentenceAndLogsTheCause) {
   TempFolder dir;
   const auto path = dir.write("firmware.bin", pack_image({{1, 1, {0xFFFF}}}).bytes);
-  fs::permissions(dir.path, fs::perms(0755));
+  fs::permissions(dir.path(), fs::perms(0755));
   fs::permissions(workspace(), fs::perms(0555));
   testing::internal::CaptureStderr();
   const auto reply = sprite_test::run_without_privileges([&] { return import(path, 0x2000, 0x1000, 1); });

@@ -11,6 +11,7 @@
 #include "image/image_decode.h"
 #include "image/image_formats.h"
 #include "image/png_codec.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace nimbrel;
@@ -116,18 +117,7 @@ std::vector<Fixture> fixtures() {
   };
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "nimbrel-image-XXXXXX").string();
-    path_ = mkdtemp(templ.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

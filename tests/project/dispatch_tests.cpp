@@ -2,22 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 #include "project_fixture.h"
 
 namespace nimbrel {
 namespace {
 
-CommandReply call(std::string_view name, std::string_view args) {
-  CommandReply answer;
-  int answers = 0;
-  const bool known = dispatch_command({name, args}, [&](const CommandReply& r) {
-    answer = r;
-    ++answers;
-  });
-  EXPECT_TRUE(known) << name;
-  EXPECT_EQ(answers, 1) << name;
-  return answer;
-}
+using test_support::dispatch;
+
+CommandReply call(std::string_view name, std::string_view args) { return dispatch(name, args); }
 
 TEST(ProjectCommands, AreDispatchedWithTheirArgumentsReadByKey) {
   clear_work_dir();

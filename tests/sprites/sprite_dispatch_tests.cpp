@@ -1,4 +1,5 @@
 #include "commands/command_table.h"
+#include "support/dispatch.h"
 #include "sprite_test_support.h"
 
 using namespace sprite_test;
@@ -6,12 +7,7 @@ using namespace nimbrel;
 
 namespace {
 
-CommandReply dispatch(std::string_view name, std::string_view args) {
-  CommandReply reply{false, "unanswered"};
-  const bool known = dispatch_command({name, args}, [&](const CommandReply& r) { reply = r; });
-  EXPECT_TRUE(known) << name;
-  return reply;
-}
+using test_support::dispatch;
 
 }  // namespace
 

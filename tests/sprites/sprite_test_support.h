@@ -20,31 +20,14 @@
 #include "image/image_decode.h"
 #include "image/png_codec.h"
 #include "lib/command_reply.h"
+#include "support/temp_folder.h"
 
 namespace sprite_test {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-inline fs::path make_temp_dir(const char* stem) {
-  std::string templ = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  return mkdtemp(templ.data());
-}
-
-class TempDir {
- public:
-  TempDir() : path_(make_temp_dir("nimbrel-sprites")) {}
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 // The process's working folder, prepared once in a temporary cache folder.
 inline const fs::path& workspace() {

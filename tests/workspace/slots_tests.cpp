@@ -64,8 +64,8 @@ TEST(SpriteSlots, FillsGapsBelowTheHighestIdOrTheRequestedTop) {
   for (const auto& c : cases) {
     TempFolder folder;
     for (auto id : c.present) write_file(folder / (std::to_string(id) + ".png"), png_of(8, 8));
-    EXPECT_EQ(fill_sprite_slots(folder.path, c.top), std::nullopt);
-    EXPECT_EQ(ids_in(folder.path), c.after) << "top " << c.top;
+    EXPECT_EQ(fill_sprite_slots(folder.path(), c.top), std::nullopt);
+    EXPECT_EQ(ids_in(folder.path()), c.after) << "top " << c.top;
   }
 }
 
@@ -80,10 +80,10 @@ TEST(SpriteSlots, AMissingFolderIsCreatedOnlyWhenSlotsAreAskedFor) {
 TEST(SpriteSlots, NeverFillsPastThePoolCeiling) {
   TempFolder folder;
   write_file(folder / "70000.png", png_of(1, 1));
-  EXPECT_EQ(fill_sprite_slots(folder.path, 4'000'000'000u), std::nullopt);
+  EXPECT_EQ(fill_sprite_slots(folder.path(), 4'000'000'000u), std::nullopt);
   EXPECT_TRUE(fs::exists(folder / "65535.png"));
   EXPECT_FALSE(fs::exists(folder / "65536.png"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 65537);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 65537);
 }
 
 TEST(SpriteSlots, AFailedPlaceholderNamesTheFirstSlotAndTheRestAreStillTried) {
@@ -96,9 +96,9 @@ TEST(SpriteSlots, AFailedPlaceholderNamesTheFirstSlotAndTheRestAreStillTried) {
   rlimit tight = old;
   tight.rlim_cur = 20;
   ::setrlimit(RLIMIT_FSIZE, &tight);
-  auto failures = ensure_sprite_slots(folder.path, 0);
+  auto failures = ensure_sprite_slots(folder.path(), 0);
   for (auto name : {"0.png", "1.png", "2.png"}) fs::remove(folder / name);
-  const auto first = fill_sprite_slots(folder.path, 0);
+  const auto first = fill_sprite_slots(folder.path(), 0);
   ::setrlimit(RLIMIT_FSIZE, &old);
 
   ASSERT_TRUE(failures.ok());
@@ -131,7 +131,7 @@ TEST(SpriteListing, ListsSpritesByIdWithTheirHeaderSizes) {
   write_file(folder / "7.png", png_of(1, 2));
   write_file(folder / "007.png", png_of(3, 4));
   for (auto name : {"-7.png", "a.png", "7.PNG", "notes.txt"}) write_file(folder / name, "not a sprite");
-  auto listed = list_sprite_folder(folder.path);
+  auto listed = list_sprite_folder(folder.path());
   ASSERT_TRUE(listed.ok());
   std::string json;
   write_sprite_list(json, listed.value());
@@ -148,7 +148,7 @@ TEST(SpriteListing, ASpriteThatIsNoPngFailsTheListing) {
   write_file(folder / "0.png", png_of(1, 1));
   write_file(folder / "5.png", "GIF89a, which is no PNG at all");
   testing::internal::CaptureStderr();
-  auto reply = reply_sprite_list(list_sprite_folder(folder.path));
+  auto reply = reply_sprite_list(list_sprite_folder(folder.path()));
   const auto log = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.value, "Could not read the sprites in that project.");

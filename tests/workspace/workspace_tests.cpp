@@ -75,7 +75,7 @@ struct Owner {
 TEST(SpriteWorkspace, RunningProcessesGetTheirOwnFoldersAndAKilledOnesIsRemovedAtTheNextStart) {
   TempFolder cache;
   const fs::path root = cache / "sprite-workspace";
-  Owner first(cache.path), second(cache.path);
+  Owner first(cache.path()), second(cache.path());
   ASSERT_EQ(first.dir, root / std::to_string(first.pid));
   ASSERT_EQ(second.dir, root / std::to_string(second.pid));
   EXPECT_TRUE(fs::is_directory(first.dir));
@@ -84,7 +84,7 @@ TEST(SpriteWorkspace, RunningProcessesGetTheirOwnFoldersAndAKilledOnesIsRemovedA
 
   first.kill_hard();
   EXPECT_TRUE(fs::exists(first.dir)) << "a killed process leaves its folder until the next start";
-  Owner third(cache.path);
+  Owner third(cache.path());
   EXPECT_FALSE(fs::exists(first.dir));
   EXPECT_FALSE(fs::exists(root / (std::to_string(first.pid) + ".lock")));
   EXPECT_TRUE(fs::is_directory(second.dir)) << "a folder whose owner runs stays";
@@ -103,7 +103,7 @@ TEST(SpriteWorkspace, ANameWhoseLockIsHeldIsPassedForTheNextTry) {
   fs::create_directory(root / "4242");
   write_file(root / "4242" / "1.png", "owned by the live holder");
 
-  auto claimed = claim_sprite_workspace(root.path, 4242);
+  auto claimed = claim_sprite_workspace(root.path(), 4242);
   ASSERT_TRUE(claimed);
   EXPECT_EQ(claimed->dir, root / "4242-1");
   EXPECT_EQ(claimed->lock_path, root / "4242-1.lock");
@@ -124,7 +124,7 @@ TEST(SpriteWorkspace, CleanUpRemovesOnlyWhatDeadProcessesLeft) {
   };
   make_folder("100");  // its owner died: lock file free
   write_file(root / "100.lock", "");
-  fs::create_directory_symlink(outside.path, root / "100" / "escape");
+  fs::create_directory_symlink(outside.path(), root / "100" / "escape");
   make_folder("200");  // its owner runs
   write_file(root / "200.lock", "");
   const int live = ::open((root / "200.lock").c_str(), O_RDWR);
@@ -135,10 +135,10 @@ TEST(SpriteWorkspace, CleanUpRemovesOnlyWhatDeadProcessesLeft) {
   write_file(root / "x.txt", "stays");
   write_file(root / "500.lock", "");  // lock file whose folder is gone
   write_file(root / ".lock", "");
-  fs::create_directory_symlink(outside.path, root / "link");
-  fs::create_directory_symlink(outside.path, root / "link.png");
+  fs::create_directory_symlink(outside.path(), root / "link");
+  fs::create_directory_symlink(outside.path(), root / "link.png");
 
-  remove_stale_workspaces(root.path, root / "own");
+  remove_stale_workspaces(root.path(), root / "own");
 
   EXPECT_FALSE(fs::exists(root / "100"));
   EXPECT_FALSE(fs::exists(root / "100.lock"));
@@ -161,7 +161,7 @@ TEST(SpriteWorkspace, RemoveTreeTakesLinksNotTheirTargets) {
   write_file(outside / "keep", "x");
   fs::create_directories(root / "a" / "b" / "c");
   write_file(root / "a" / "b" / "c" / "f", "x");
-  fs::create_symlink(outside.path, root / "a" / "b" / "to-outside");
+  fs::create_symlink(outside.path(), root / "a" / "b" / "to-outside");
   fs::create_symlink(outside / "keep", root / "a" / "file-link");
 
   EXPECT_FALSE(remove_tree(root / "a"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/remove_tree.h"
@@ -135,6 +136,10 @@ void release_sprite_workspace() {
   if (!g_workspace) return;
   remove_tree(g_workspace->dir);
   ::unlink(g_workspace->lock_path.c_str());
+}
+
+std::optional<SpriteWorkspace> exchange_sprite_workspace(std::optional<SpriteWorkspace> workspace) {
+  return std::exchange(g_workspace, std::move(workspace));
 }
 
 const SpriteWorkspace* sprite_workspace() { return g_workspace ? &*g_workspace : nullptr; }

@@ -24,6 +24,11 @@ void setup_sprite_workspace(const std::filesystem::path& app_cache_dir);
 // Exit clean-up: removes the folder, then its lock file; ignores failures.
 void release_sprite_workspace();
 
+// Puts `workspace` (none: unprepared) in place of this process's working folder and hands back
+// the one it held, for callers that manage the folder themselves (the tests run the commands
+// with and without one in one process).
+std::optional<SpriteWorkspace> exchange_sprite_workspace(std::optional<SpriteWorkspace> workspace);
+
 // The prepared workspace, or null when set-up could not prepare it.
 const SpriteWorkspace* sprite_workspace();
 

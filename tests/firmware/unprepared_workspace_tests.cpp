@@ -1,16 +1,19 @@
-// The firmware commands in a process whose working folder was never prepared.
+// The firmware commands as in a process whose working folder was never prepared.
 #include <gtest/gtest.h>
 
-#include "../firmware/firmware_image.h"
+#include "firmware_image.h"
 #include "commands/firmware/bin_status.h"
 #include "commands/firmware/import_sprites_from_bin.h"
+#include "support/unprepared_workspace.h"
 
 namespace nimbrel {
 namespace {
 
+using test_support::UnpreparedWorkspace;
+
 using namespace firmware_test;
 
-TEST(UnpreparedWorkspace, FirmwareImportChecksImageAndTablesBeforeItNeedsTheFolder) {
+TEST_F(UnpreparedWorkspace, FirmwareImportChecksImageAndTablesBeforeItNeedsTheFolder) {
   TempFolder dir;
   const auto genuine = dir.write("genuine.bin", genuine_image()).string();
   const auto flawed = dir.write("flawed.bin", unsigned_image()).string();
@@ -31,7 +34,7 @@ TEST(UnpreparedWorkspace, FirmwareImportChecksImageAndTablesBeforeItNeedsTheFold
   }
 }
 
-TEST(UnpreparedWorkspace, BinStatusNeedsNoFolder) {
+TEST_F(UnpreparedWorkspace, BinStatusNeedsNoFolder) {
   TempFolder dir;
   EXPECT_EQ(bin_status(dir.write("genuine.bin", genuine_image()).string(), "0.1.1").value,
             R"({"status":"ok","info":{"binVersion":"1.0.0","minAppVersion":"0.1.1","keyId":1}})");

@@ -1,14 +1,17 @@
-// The sprite commands in a process whose working folder was never prepared.
+// The sprite commands as in a process whose working folder was never prepared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "commands/sprites/sprite_commands.h"
+#include "support/unprepared_workspace.h"
 
 using namespace nimbrel;
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::UnpreparedWorkspace;
 
 const fs::path kImageData = fs::path(NIMBREL_SOURCE_DIR) / "tests/image/data";
 constexpr const char* kUnprepared = "Could not prepare the sprite workspace.";
@@ -20,7 +23,7 @@ void expect_rejection(const CommandReply& reply, const std::string& message) {
 
 }  // namespace
 
-TEST(UnpreparedWorkspace, EveryWritingCommandRejectsWithoutADiagnostic) {
+TEST_F(UnpreparedWorkspace, EveryWritingCommandRejectsWithoutADiagnostic) {
   const auto image = (kImageData / "pattern.png").string();
   testing::internal::CaptureStderr();
   expect_rejection(add_sprite_placeholder(0), kUnprepared);
@@ -34,7 +37,7 @@ TEST(UnpreparedWorkspace, EveryWritingCommandRejectsWithoutADiagnostic) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(UnpreparedWorkspace, ImagesAreReadFirstAndInspectionNeedsNoFolder) {
+TEST_F(UnpreparedWorkspace, ImagesAreReadFirstAndInspectionNeedsNoFolder) {
   testing::internal::CaptureStderr();
   expect_rejection(import_sprite_file(0, (kImageData / "absent.png").string()), "Could not read that image.");
   expect_rejection(import_sprite_sheet((kImageData / "absent.png").string(), "egg", 0), "Could not read that image.");
