@@ -1,0 +1,132 @@
+// Copy and paste of roster parts: the payload each copy builds, and the road of one paste, which
+// changes the document only at its last step, through one store operation.
+
+import { battleCap, projectStore, questStageCap, spriteIdKey } from '../document';
+import type { Monster, QuestBattle, QuestStage } from '../document';
+import { uiState } from '../shell/uiState.svelte';
+import { readClip, reportPasteError, copyClip, type ClipKind } from './clipboard';
+import { classifyReference, referencePrompt, type ReferencePrompt, type ReferenceKindWord } from './references';
+import { sanitizeMonsterStats, sanitizeQuestBattle, sanitizeQuestStage, type PastedBattle, type SanitizeResult } from './sanitize';
+
+export interface PasteDialogs {
+  invalid: () => Promise<boolean>;
+  references: (prompts: readonly ReferencePrompt[]) => Promise<Map<string, number | null> | null>;
+}
+
+const unreadable = 'Clipboard data could not be read.';
+const stageLimit = `Couldn't paste stage. The maximum of ${questStageCap} stages has been reached.`;
+
+function battlePayload(battle: QuestBattle) {
+  const monster = battle.monsterId === null ? undefined : projectStore.getMonster(battle.monsterId);
+  return { monsterId: battle.monsterId, monsterName: monster ? monster.name : null, power: battle.power };
+}
+
+export function copyMonsterStats(monster: Monster): Promise<void> {
+  const stats = Object.fromEntries(Object.entries(monster.stats).filter(([key]) => key !== spriteIdKey));
+  return copyClip('monsterStats', { stats });
+}
+
+export function copyQuestBattle(battle: QuestBattle): Promise<void> {
+  return copyClip('questBattle', battlePayload(battle));
+}
+
+export function copyQuestStage(stage: QuestStage): Promise<void> {
+  const background = stage.backgroundId === null ? undefined : projectStore.getBackground(stage.backgroundId);
+  return copyClip('questStage', {
+    backgroundId: stage.backgroundId,
+    backgroundName: background ? background.name : null,
+    timeOfDay: stage.timeOfDay,
+    battles: stage.battles.map(battlePayload)
+  });
+}
+
+/** Steps 1, 3 and 4 of every paste: the clip, its cleaning, and the user's word on invalid fields. */
+async function cleaned<T>(
+  kind: ClipKind,
+  sanitize: (payload: unknown) => SanitizeResult<T> | null,
+  dialogs: PasteDialogs,
+  before?: () => boolean
+): Promise<T | null> {
+  const payload = await readClip(kind);
+  if (payload === null) return null;
+  if (before && !before()) return null;
+  const result = sanitize(payload);
+  if (!result) {
+    reportPasteError(unreadable);
+    return null;
+  }
+  if (result.issues.length > 0) {
+    console.warn(`[paste] ${kind} issues:`, result.issues);
+    if (!(await dialogs.invalid())) return null;
+  }
+  return result.value;
+}
+
+function prompt(key: string, id: number | null, name: string | null, kindWord: ReferenceKindWord): ReferencePrompt {
+  const records = kindWord === 'monster' ? projectStore.data.monster : projectStore.data.backgrounds;
+  const nameOf = (recordId: number) => records.find((record) => record.id === recordId)?.name;
+  return referencePrompt(key, id, name, classifyReference(id, name, records), kindWord, nameOf);
+}
+
+function battlePrompts(battles: readonly PastedBattle[]): ReferencePrompt[] {
+  return battles.map((battle, i) => prompt(`battle:${i}`, battle.monsterId, battle.monsterName, 'monster'));
+}
+
+function resolvedBattles(battles: readonly PastedBattle[], answers: Map<string, number | null>): QuestBattle[] {
+  return battles.map((battle, i) => ({ monsterId: answers.get(`battle:${i}`) ?? null, power: battle.power }));
+}
+
+export async function pasteMonsterStats(monsterId: number, dialogs: PasteDialogs): Promise<void> {
+  const value = await cleaned('monsterStats', (p) => sanitizeMonsterStats(p, projectStore.data.statCatalog), dialogs);
+  if (value) projectStore.pasteMonsterStats(monsterId, value.stats);
+}
+
+export async function pasteQuestBattle(stageId: number, dialogs: PasteDialogs): Promise<void> {
+  const battle = await cleaned('questBattle', (p) => sanitizeQuestBattle(p, projectStore.data.statCatalog), dialogs);
+  if (!battle) return;
+  const answers = await dialogs.references([prompt('enemy', battle.monsterId, battle.monsterName, 'monster')]);
+  if (!answers) return;
+  if (!projectStore.pasteQuestBattle(stageId, { monsterId: answers.get('enemy') ?? null, power: battle.power })) {
+    reportPasteError(`Couldn't paste battle. This stage already has the maximum of ${battleCap} battles.`);
+  }
+}
+
+export async function pasteQuestStageNew(dialogs: PasteDialogs): Promise<void> {
+  const atCap = () => {
+    if (!projectStore.atQuestStageCap) return true;
+    reportPasteError(stageLimit);
+    return false;
+  };
+  const stage = await cleaned('questStage', (p) => sanitizeQuestStage(p, projectStore.data.statCatalog), dialogs, atCap);
+  if (!stage) return;
+  const answers = await dialogs.references([
+    prompt('bg', stage.backgroundId, stage.backgroundName, 'background'),
+    ...battlePrompts(stage.battles)
+  ]);
+  if (!answers) return;
+  const backgroundId = answers.get('bg') ?? null;
+  const background = backgroundId === null ? undefined : projectStore.getBackground(backgroundId);
+  const created = projectStore.pasteQuestStageNew({
+    backgroundId,
+    timeOfDay: background?.mode === 'timeShifted' ? stage.timeOfDay : null,
+    battles: resolvedBattles(stage.battles, answers)
+  });
+  if (!created) {
+    reportPasteError(stageLimit);
+    return;
+  }
+  uiState.selectQuestStage(created.id);
+  uiState.questStageScrollFocusId = created.id;
+}
+
+export async function pasteQuestBattlesInto(stageId: number, dialogs: PasteDialogs): Promise<void> {
+  const stage = await cleaned('questStage', (p) => sanitizeQuestStage(p, projectStore.data.statCatalog), dialogs);
+  if (!stage) return;
+  const answers = await dialogs.references(battlePrompts(stage.battles));
+  if (!answers) return;
+  if (!projectStore.pasteQuestBattlesInto(stageId, resolvedBattles(stage.battles, answers))) {
+    reportPasteError(
+      `Couldn't paste. Adding these ${stage.battles.length} battles would exceed the ${battleCap}-battle limit for a stage.`
+    );
+  }
+}
