@@ -10,6 +10,7 @@ import {
   saveProject,
   saveProjectAs
 } from '../files/fileActions.svelte';
+export { startEggImport } from '../import/eggImportStarter';
 import { redoWithSpriteCheck, undoWithSpriteCheck } from '../sprites/repair.svelte';
 
 export const startNewProject = () => runFileAction(newProject);
@@ -32,7 +33,6 @@ export const redoEdit = () => redoWithSpriteCheck();
 // present and do nothing until then.
 export const linkBinFile = () => {};
 export const checkForUpdatesNow = () => {};
-export const startEggImport = () => {};
 
 /** Start-up work of the root layout, started without waiting, before the window is shown. */
 export function startBackgroundTasks(): void {
