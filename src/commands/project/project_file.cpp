@@ -43,37 +43,13 @@ void remove_dead_savers_leftovers(const fs::path& folder, const std::string& nam
   ::closedir(listing);
 }
 
-struct PackedSprite {
-  std::string name;
-  uint32_t id;
-};
-
-// The sprite files of the working folder that a save packs, in listing order.
-Result<std::vector<PackedSprite>> list_packed_sprites(const fs::path& folder) {
-  std::vector<PackedSprite> sprites;
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) {
-    if (errno == ENOENT) return sprites;
-    return Failure{log_error(kSaveFailed, last_error())};
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (const auto id = packed_sprite_id(entry->d_name)) sprites.push_back({entry->d_name, *id});
-    errno = 0;
-  }
-  const auto listing_error = errno ? last_error() : std::error_code{};
-  ::closedir(listing);
-  if (listing_error) return Failure{log_error(kSaveFailed, listing_error)};
-  return sprites;
-}
-
 std::string size_text(uint64_t bytes) {
   return bytes % (1ull << 30) == 0 ? std::to_string(bytes >> 30) + " GiB" : std::to_string(bytes >> 20) + " MiB";
 }
 
 // A project must always open again: no id past the pool, no sprite or pool larger than an open
 // accepts. Checked from the sizes alone, before anything is sealed.
-std::optional<std::string> check_sprite_limits(int dir, const std::vector<PackedSprite>& sprites) {
+std::optional<std::string> check_sprite_limits(int dir, const std::vector<SpriteFileEntry>& sprites) {
   uint64_t total = 0;
   for (const auto& sprite : sprites) {
     if (sprite.id > kSpritePoolCeiling)
@@ -116,8 +92,8 @@ std::optional<std::string> write_project(int fd, const std::string& project_json
                      std::to_string(project_json.size()) + " bytes");
   auto dir = workspace_dir();
   if (!dir.ok()) return dir.error();
-  auto sprites = list_packed_sprites(dir.value());
-  if (!sprites.ok()) return sprites.error();
+  auto sprites = list_sprite_files(dir.value(), packed_sprite_id);
+  if (!sprites.ok()) return log_error(kSaveFailed, sprites.failure().code);
   auto folder = open_file(dir.value(), O_RDONLY | O_DIRECTORY);
   if (!folder.ok() && folder.failure().code != std::errc::no_such_file_or_directory)
     return log_error(kSaveFailed, folder.failure().cause);

@@ -24,32 +24,6 @@ namespace {
 
 constexpr int kExportNameTries = 1000;
 
-std::error_code errno_code(int e) { return {e, std::system_category()}; }
-
-struct SpriteFile {
-  std::string name;
-  uint32_t id;
-};
-
-// The sprite-named entries of the working folder, in listing order; none when it is absent.
-Result<std::vector<SpriteFile>> collect_sprite_files(const fs::path& folder) {
-  std::vector<SpriteFile> files;
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) {
-    if (errno == ENOENT || errno == ENOTDIR) return files;
-    return Failure{map_io_error(kSpritesUnreadable, errno_code(errno))};
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (const auto id = sprite_file_id(entry->d_name)) files.push_back({entry->d_name, *id});
-    errno = 0;
-  }
-  const int listing_errno = errno;
-  ::closedir(listing);
-  if (listing_errno) return Failure{map_io_error(kSpritesUnreadable, errno_code(listing_errno))};
-  return files;
-}
-
 // A name that stays inside the chosen parent: no separator, not "." or "..".
 bool is_plain_folder_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -61,7 +35,7 @@ Result<fs::path> create_export_folder(const fs::path& parent, const std::string&
   for (int n = 1; n <= kExportNameTries; ++n) {
     const fs::path candidate = parent / (n == 1 ? name : name + "_" + std::to_string(n));
     if (::mkdir(candidate.c_str(), 0755) == 0) return candidate;
-    if (errno != EEXIST) return Failure{map_io_error("Could not create the export folder.", errno_code(errno))};
+    if (errno != EEXIST) return Failure{map_io_error("Could not create the export folder.", last_error())};
   }
   return Failure{"Could not find a free folder name for \"" + name + "\" after " + std::to_string(kExportNameTries) +
                  " tries."};
@@ -102,8 +76,8 @@ CommandReply export_sprites_to_folder(const std::string& parent_dir, const std::
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
   if (!is_plain_folder_name(folder_name)) return CommandReply::error("That is not a valid folder name.");
-  const auto files = collect_sprite_files(folder.value());
-  if (!files.ok()) return CommandReply::error(files.error());
+  const auto files = list_sprite_files(folder.value(), sprite_file_id);
+  if (!files.ok()) return CommandReply::error(map_io_error(kSpritesUnreadable, files.failure().code));
   const auto target = create_export_folder(parent_dir, folder_name);
   if (!target.ok()) return CommandReply::error(target.error());
 

@@ -36,6 +36,25 @@ Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> he
   return std::pair{std::get<ImageSize>(size).width, std::get<ImageSize>(size).height};
 }
 
+Result<std::vector<SpriteFileEntry>> list_sprite_files(const fs::path& folder,
+                                                        std::optional<uint32_t> (*id_of)(std::string_view)) {
+  std::vector<SpriteFileEntry> files;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) {
+    if (errno == ENOENT || errno == ENOTDIR) return files;
+    return os_failure(last_error());
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (const auto id = id_of(entry->d_name)) files.push_back({entry->d_name, *id});
+    errno = 0;
+  }
+  const auto listing_error = errno ? last_error() : std::error_code{};
+  ::closedir(listing);
+  if (listing_error) return os_failure(listing_error);
+  return files;
+}
+
 Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) {

@@ -32,6 +32,17 @@ struct SpriteFailure {
 // The width and height from a PNG's header (png_header_size), or a description of what is wrong.
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head);
 
+// One entry of the working folder that names a sprite.
+struct SpriteFileEntry {
+  std::string name;
+  uint32_t id = 0;
+};
+
+// The entries of `folder` to which `id_of` gives a sprite id, in listing order; a missing folder has
+// none. The failure carries the system error, for the caller to word.
+Result<std::vector<SpriteFileEntry>> list_sprite_files(const std::filesystem::path& folder,
+                                                        std::optional<uint32_t> (*id_of)(std::string_view));
+
 // The sprites of `folder` in ascending id order (files of equal id in listing order); a missing
 // folder has none.
 Result<std::vector<SpriteInfo>> list_sprite_folder(const std::filesystem::path& folder);
