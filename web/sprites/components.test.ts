@@ -1,4 +1,5 @@
-import { cleanup, render, screen } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
+import { tick } from 'svelte';
 import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { projectStore } from '../document';
 import type { SpriteInfo } from '../document/schema';
@@ -29,6 +30,17 @@ describe('SpriteImage', () => {
     const img = container.querySelector('img')!;
     expect([Number(img.getAttribute('width')), Number(img.getAttribute('height'))]).toEqual([width, height]);
     expect(img.getAttribute('src')).toBe(`asset://localhost/cache/ws/0.png?rev=${projectStore.spriteRev}`);
+  });
+
+  test('a file that does not load as an image shows as damaged until the sprite is replaced', async () => {
+    projectStore.setSprites([{ id: 0, width: 48, height: 48 }]);
+    const { container } = render(SpriteImage, { id: 0 });
+    await fireEvent.error(container.querySelector('img')!);
+    expect(screen.getByLabelText('Damaged sprite')).toBeTruthy();
+    projectStore.setSprites([{ id: 0, width: 48, height: 48 }]);
+    await tick();
+    expect(screen.queryByLabelText('Damaged sprite')).toBeNull();
+    expect(container.querySelector('img')).not.toBeNull();
   });
 
   test('an id outside the pool draws only the box', () => {
