@@ -9,7 +9,8 @@ import { sleep, startApp } from './harness.mjs';
 import { blob, pngSize, writePng } from './images.mjs';
 import { By, Key, WAIT, find, hasText, shots, until } from './page.mjs';
 
-const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
+/** A button of the page outside the hidden tabs (every tab stays mounted). */
+const button = (app, text) => find(app, `//button[${hasText(text)}][not(ancestor::*[@hidden])]`, `button "${text}"`);
 
 /** Clicks a button once no dialog covers the page (a closing dialog's overlay takes clicks). */
 async function press(app, text) {
@@ -244,12 +245,32 @@ async function spriteRoad(app) {
   await waitLastCell(app, '#724');
   await find(app, `//button[contains(@class,'owner-mark')][@aria-label='Foe: Idle 1']`, 'the monster owning its run again');
 
-  // Reset: the pool is the built-in count again and the monster's id is cleared.
+  // A sprite id typed into a monster's field past the pool end: the blanks are added on request.
+  await until(app, `return !document.querySelector('.app-dialog-overlay, [role=dialog]')`, 'no dialog over the page');
+  await (await find(app, `//*[@role='tab'][${hasText('Monsters')}]`, 'the Monsters tab')).click();
+  await press(app, '+ Add');
+  await (
+    await find(app, `//*[@role='tabpanel' and not(@hidden)]//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='1']`, 'the new monster')
+  ).click();
+  const label = await find(app, `//*[@role='tabpanel' and not(@hidden)]//label[${hasText('Sprite ID')}]`, 'the Sprite ID field');
+  const spriteId = await app.driver.findElement(By.id(await label.getAttribute('for')));
+  await spriteId.click();
+  await app.exec('arguments[0].select()', spriteId);
+  await spriteId.sendKeys('730', Key.TAB);
+  assert.deepEqual(await answerPrompt(app, 'Add blanks'), [
+    'Not enough sprites',
+    'New Monster needs 15 sprites starting at #730, but the pool ends at #724. Add 20 blank sprites to satisfy sprite requirement? This cannot be undone.'
+  ]);
+  await openSpritesTab(app);
+  await waitLastCell(app, '#744');
+  await find(app, `//button[contains(@class,'owner-mark')][@aria-label='New Monster: Sick 2']`, 'the new monster owning #744');
+
+  // Reset: the pool is the built-in count again and the monsters' ids are cleared.
   await press(app, 'Reset sprites');
   const [, resetText] = await answerPrompt(app, 'Reset');
   assert.equal(
     resetText,
-    'This will clear every sprite from the project and reset the sprite count back to the default. This will also clear the sprite IDs of 1 monster that use the extra sprites. This cannot be undone.'
+    'This will clear every sprite from the project and reset the sprite count back to the default. This will also clear the sprite IDs of 2 monsters that use the extra sprites. This cannot be undone.'
   );
   await waitLastCell(app, '#612');
   assert.deepEqual(await pngSize(join(await workspace(app), '0.png')), [1, 1]);

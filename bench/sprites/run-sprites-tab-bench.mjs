@@ -4,7 +4,7 @@
 // - show: from the click on the tab to the tab laid out (script, style and layout; the frame the
 //   compositor then shows is the same for both), and to the next painted frame;
 // - jump: the grid scrolled from its top to its bottom in one move, to the bottom rows laid out;
-// - step: scrolling on by one screenful, at 41 places spread from the top to the bottom (mean).
+// - step: scrolling on by one screenful, at 13 places spread from the top to the bottom (mean).
 // Usage: scripts/build.sh bench nimbrel-app && node bench/sprites/run-sprites-tab-bench.mjs [build folder, default build/bench]
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -18,12 +18,12 @@ const { startApp } = await import('../../e2e/harness.mjs');
 const { blob, writePng } = await import('../../e2e/images.mjs');
 const { find, hasText, until } = await import('../../e2e/page.mjs');
 
-const ROUNDS = Number(process.env.BENCH_RUNS ?? 15);
+const ROUNDS = Number(process.env.BENCH_RUNS ?? 5);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** One measurement in the page; every figure in milliseconds. */
-const SAMPLES = 40;
+const SAMPLES = 12;
 const measure = `
 const SAMPLES = ${SAMPLES};
 const done = arguments[arguments.length - 1];

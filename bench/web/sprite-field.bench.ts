@@ -8,13 +8,13 @@
 // Goal: at most 1.5 times. The figures are printed, never asserted.
 
 import { flushSync, mount, unmount } from 'svelte';
-import { performance } from 'node:perf_hooks';
 import { test } from 'vitest';
 import { createMonster, createProject } from '../../web/document/factories';
 import { projectStore } from '../../web/document';
 import type { ProjectDocument } from '../../web/document/schema';
 import SpritePicker from '../../web/sprites/SpritePicker.svelte';
 import SpritesTab from '../../web/sprites/SpritesTab.svelte';
+import { median, time } from './timing';
 
 const samples = 301;
 
@@ -66,13 +66,15 @@ function keystrokes(spriteCount: number): number {
   for (let i = 0; i < samples; i++) {
     // Typing "1", then "12", then "1" again, as a user correcting a digit.
     const value = i % 2 === 0 ? 12 : 1;
-    const start = performance.now();
-    projectStore.setMonsterStat(0, 'spriteId', value);
-    flushSync();
-    times.push(performance.now() - start);
+    times.push(
+      time(() => {
+        projectStore.setMonsterStat(0, 'spriteId', value);
+        flushSync();
+      })
+    );
   }
   for (const mounted of page) void unmount(mounted);
-  return [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+  return median(times);
 }
 
 test('a keystroke in a sprite-id field, 65,536 sprites against 613', () => {
