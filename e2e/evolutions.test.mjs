@@ -233,6 +233,23 @@ async function evolutionsRoad(app) {
   assert.deepEqual(groups, ['#0 Ember', '#1 Frost']);
   assert.deepEqual(await routeFaults(app), []);
   await shot(app, 'evolutions-all-eggs');
+
+  // From the monster detail: Ashwing's evolutions dialog, and on to the tab. Ashwing now stands in
+  // both trees, so the tab shows all eggs, drilled into it.
+  await (await find(app, `//*[@role='tab'][${hasText('Monsters')}]`, 'the Monsters tab')).click();
+  await (await find(app, `//*[@role='tabpanel' and not(@hidden)]//*[@role='option'][@data-record-id='2']`, 'the Ashwing row')).click();
+  await (await find(app, `//*[@role='tabpanel' and not(@hidden)]//button[${hasText('Evolutions')}]`, 'the detail\'s Evolutions button')).click();
+  const dialog = `//*[@role='dialog'][.//*[${hasText('Evolutions — Ashwing')}]]`;
+  await find(app, dialog, 'the evolutions dialog');
+  const tiles = await app.exec(
+    `return [...document.querySelectorAll('.evo-modal-column')].map((c) => [...c.querySelectorAll('.evo-tile-name')].map((t) => t.textContent))`
+  );
+  assert.deepEqual(tiles, [['Emberling', 'Cinderpaw'], []]);
+  await (await find(app, `${dialog}//button[${hasText('Go to Evolutions…')}]`)).click();
+  await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent === 'Evolutions'`, 'the Evolutions tab');
+  await until(app, `return document.querySelector('.links-panel .evo-panel-title')?.textContent === 'Ashwing'`, 'drilled into Ashwing');
+  assert.equal(await app.exec(`return document.querySelector('#evo-egg-select').value`), 'all');
+  assert.equal(await app.exec(`return document.querySelectorAll('.vexi-node.highlighted[data-monster-id="2"]').length`), 2);
 }
 
 test('the Evolutions tab edits a shared tree in the real program', async (t) => {
