@@ -159,8 +159,9 @@ async function evolutionsRoad(app) {
     await until(app, `return document.querySelector('.links-panel') === null`, 'drill-down ended');
   }
 
-  // Drill into Cinderpaw (monster 1).
-  await (await node(app, 1)).click();
+  // Drill into Cinderpaw (monster 1) from the keyboard: Enter on its focused node.
+  await app.exec(`document.querySelector('.svelte-flow__node[data-id="d:1"]').focus()`);
+  await press(app, Key.ENTER);
   await waitLinks(app, ['Glacieron'], 'No Evolution', 'the links of Cinderpaw');
   await shot(app, 'evolutions-single-egg');
 
