@@ -96,7 +96,7 @@ const graphReady = (app) =>
     app,
     `const graph = document.querySelector('.evolution-graph');
      const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-     return graph?.getAttribute('aria-busy') === 'false' && nodes.length > 0 &&
+     return graph?.dataset.fitting === 'false' && nodes.length > 0 &&
        [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
     'the graph drawn and fitted'
   );

@@ -63,7 +63,7 @@ const settle = `
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const drawn = () => {
     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-    const fitted = document.querySelector('.evolution-graph')?.getAttribute('aria-busy') === 'false';
+    const fitted = document.querySelector('.evolution-graph')?.dataset.fitting === 'false';
     return fitted && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
   };
   const waitDrawn = async () => {
