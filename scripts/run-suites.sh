@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Runs the suites; expects the test build in build/test and a private D-Bus session.
+#   run-suites.sh                   every suite
+#   run-suites.sh back|front|e2e [arguments for its runner: ctest, vitest, e2e/run.mjs]
 set -uo pipefail
 cd "$(dirname "$0")/.."
+suite=${1:-all}
+shift || true
+case "$suite" in
+  all | back | front | e2e) ;;
+  *) echo "usage: run-suites.sh [back|front|e2e [runner arguments...]]" >&2; exit 2 ;;
+esac
+runs() { [ "$suite" = all ] || [ "$suite" = "$1" ]; }
+
 source scripts/node-env.sh
 node scripts/check-node.mjs || exit 1
 
@@ -21,9 +31,7 @@ trap stop_keyring EXIT
 
 status=0
 scripts/start-keyring.sh || status=1
-(cd web && npx vitest run) || status=1
-(cd build/test && ctest --output-on-failure -j "$(nproc)") || status=1
-if [ -d e2e ] && ls e2e/*.test.mjs >/dev/null 2>&1; then
-  node e2e/run.mjs || status=1
-fi
+if runs front; then (cd web && npx vitest run "$@") || status=1; fi
+if runs back; then (cd build/test && ctest --output-on-failure -j "$(nproc)" "$@") || status=1; fi
+if runs e2e; then node e2e/run.mjs "$@" || status=1; fi
 exit $status
