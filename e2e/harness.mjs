@@ -131,6 +131,9 @@ export function appEnv(display, xdg, base = process.env) {
     XDG_RUNTIME_DIR: xdg.runtime,
     HOME: xdg.root,
     GSETTINGS_BACKEND: 'memory',
+    // The software renderer compiles its shaders again for every fresh XDG_CACHE_HOME, seconds
+    // per program start; its cache is the renderer's, not the program's state, so all runs share it.
+    MESA_SHADER_CACHE_DIR: base.MESA_SHADER_CACHE_DIR ?? join(repo, 'build', 'mesa-shader-cache'),
     // No accessibility bus: nothing here reads it, and starting it costs every run time and log lines.
     NO_AT_BRIDGE: '1',
   };
