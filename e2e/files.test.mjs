@@ -31,14 +31,18 @@ async function field(app, label) {
 const pathname = (app) => app.exec('return location.pathname');
 const waitPath = (app, path) => until(app, 'return location.pathname === arguments[0]', `route ${path}`, path);
 
-/** The entry names of a ZIP archive, as Python's zipfile reads them. */
-function zipNames(path) {
-  const r = spawnSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', path], {
-    encoding: 'utf8'
-  });
+/** The entry names of each ZIP archive, as Python's zipfile reads them (one Python for all). */
+function zipNamesOf(paths) {
+  const r = spawnSync(
+    'python3',
+    ['-c', 'import json, sys, zipfile; print(json.dumps([zipfile.ZipFile(p).namelist() for p in sys.argv[1:]]))', ...paths],
+    { encoding: 'utf8' }
+  );
   assert.equal(r.status, 0, r.stderr);
-  return r.stdout.trim().split('\n');
+  return JSON.parse(r.stdout);
 }
+
+const zipNames = (path) => zipNamesOf([path])[0];
 
 async function exists(path) {
   return stat(path).then(
@@ -173,7 +177,8 @@ async function mainRoad(app) {
   await waitFor(() => exists(copy), 'the file Save As writes');
   const saveAs = (await app.askedDialogs()).find((d) => d.title === 'Save Project As');
   assert.equal(saveAs.defaultPath, first);
-  assert.deepEqual(zipNames(copy), zipNames(first));
+  const [copyNames, firstNames] = zipNamesOf([copy, first]);
+  assert.deepEqual(copyNames, firstNames);
 
   // A file that is not a project, opened while the copy is open: it is refused, leaves the recent
   // list, and the open project keeps its sprites.
@@ -186,7 +191,8 @@ async function mainRoad(app) {
   await menu(app, 'File', 'Open Project…');
   assert.equal(await actionFailed(app), 'Could not open "x". That file is not a valid Nimbrel project.');
   assert.equal(await pathname(app), '/project');
-  const spritesBefore = zipNames(copy).filter((n) => n.startsWith('sprites/')).sort();
+  // The refused open left the copy as Save As wrote it.
+  const spritesBefore = copyNames.filter((n) => n.startsWith('sprites/')).sort();
   assert.ok(spritesBefore.length > 0, 'a new project has its base sprites');
   const title = await field(app, 'Title');
   await title.sendKeys(' 2');
