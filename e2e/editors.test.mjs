@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { By, Key, find, hasText, shots, until } from './page.mjs';
+import { By, Key, find, hasText, shots, until, waitTitle } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -110,19 +110,6 @@ const switchState = (app, label) =>
 
 async function flipSwitch(app, label) {
   await click(app, `${panel}//label[contains(@class,'app-switch')][${hasText(label)}]/input`, `switch ${label}`);
-}
-
-async function windowTitle(app) {
-  const r = await app.invoke('plugin:window|title');
-  return r.value;
-}
-
-async function waitTitle(app, title) {
-  const deadline = Date.now() + 15_000;
-  while ((await windowTitle(app)) !== title) {
-    if (Date.now() > deadline) assert.equal(await windowTitle(app), title);
-    await sleep(50);
-  }
 }
 
 /** Presses Ctrl with the key `times` times, from a place where the shortcut belongs to the page. */

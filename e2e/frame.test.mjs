@@ -48,7 +48,6 @@ async function press(app, ...keys) {
   await actions.perform();
 }
 
-const windowTitle = async (app) => (await app.invoke('plugin:window|title')).value;
 const activeTab = (app) => app.exec("return document.querySelector('[role=tab][aria-selected=true]')?.textContent");
 
 async function pressForTab(app, expected, ...keys) {
@@ -231,7 +230,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
   await openEditorPage(app);
 
   await t.test('a clean new document and its menus', async () => {
-    assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
     const file = await menuRows(app, 'File');
     assert.ok(file.every(([, enabled]) => enabled), JSON.stringify(file));
     assert.deepEqual(await menuRows(app, 'Edit'), [
@@ -256,7 +255,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await title.click();
     await title.sendKeys('Spring Roster');
     await until(app, 'return document.querySelector(".status-bar [aria-label=\'Unsaved changes\']")', 'the dirty mark');
-    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
     assert.deepEqual(await menuRows(app, 'Edit'), [
       ['Undo', true],
       ['Redo', false]
@@ -301,11 +300,11 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await row('Cut');
     await until(app, 'return arguments[0].value === ""', 'the cut', title);
     // Back to the saved (empty) title: the document is clean again.
-    assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
     await contextClickText(app, title);
     await row('Paste');
     await until(app, 'return arguments[0].value === "Spring Roster"', 'the paste', title);
-    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
   });
 
   await t.test("the text-input menu inside a dialog leaves the dialog open; Escape closes the menu first", async () => {
@@ -336,14 +335,14 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(app, '[role=dialog]', 'the About box closing');
     assert.equal(await activeTab(app), 'Overview');
-    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
   });
 
   await t.test('close guard: Cancel keeps the window', async () => {
     await app.invoke('plugin:window|close');
     await (await promptButton(app, 'Cancel')).click();
     await gone(app, '[role=dialog]', 'the prompt closing');
-    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
   });
 
   await t.test('close guard: Save with a cancelled file dialog keeps the prompt', async () => {
@@ -382,7 +381,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
   await chooseMenuRow(app, 'File', 'New Project');
   await find(app, "//*[@role='tablist'][@aria-label='Main navigation']", 'the editor page');
   await until(app, 'return true', 'the page');
-  assert.equal(await windowTitle(app), 'Untitled Roster - Nimbrel App');
+  await waitTitle(app, 'Untitled Roster - Nimbrel App');
   await app.askedDialogs();
 
   await t.test('Ctrl+N on a dirty document asks first; Cancel keeps everything', async () => {
@@ -394,7 +393,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
     await (await promptButton(app, 'Cancel')).click();
     await gone(app, '[role=dialog]', 'the prompt closing');
     assert.deepEqual(await app.askedDialogs(), []);
-    assert.equal(await windowTitle(app), '*Spring Roster - Nimbrel App');
+    await waitTitle(app, '*Spring Roster - Nimbrel App');
   });
 
   await t.test('Ctrl+S inside a text field saves to the project file without asking', async () => {
@@ -402,7 +401,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
     await (await titleField()).click();
     await press(app, Key.CONTROL, 's');
     await until(app, "return document.querySelector('.status-bar [aria-label=\"Unsaved changes\"]') === null", 'the save');
-    assert.equal(await windowTitle(app), 'Spring Roster - Nimbrel App');
+    await waitTitle(app, 'Spring Roster - Nimbrel App');
     assert.deepEqual(await app.askedDialogs(), []);
     assert.ok((await stat(first)).mtimeMs > before, 'the file was written again');
   });
