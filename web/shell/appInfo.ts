@@ -12,6 +12,7 @@ export const productName = __NIMBREL_PUBLIC_SETTINGS__.productName;
 export const appVersion = __NIMBREL_PUBLIC_SETTINGS__.version;
 /** The program's version as shown to the user, e.g. "v0.1.1". */
 export const versionLabel = `v${__NIMBREL_PUBLIC_SETTINGS__.version}`;
+/** The feed's address when the page runs outside the shell; inside, the shell names it. */
 export const updateFeedUrl = __NIMBREL_PUBLIC_SETTINGS__.updateFeedUrl;
 export const homepageUrl = __NIMBREL_PUBLIC_SETTINGS__.aboutWebsiteUrl;
 export const supportUrl = __NIMBREL_PUBLIC_SETTINGS__.aboutSupportUrl;

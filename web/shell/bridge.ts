@@ -1,10 +1,13 @@
 // The only module that touches the desktop shell's injected object. Everything else imports from here.
+import { updateFeedUrl } from './appInfo';
 
 export interface NimbrelShell {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   convertFileSrc(path: string): string;
   /** Subscribes to a window event; resolves with the function that removes the subscription. */
   listen?(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  /** The one cross-origin address the web view lets the page read: the update feed. */
+  updateFeedUrl?: string;
 }
 
 declare global {
@@ -40,6 +43,11 @@ export function invoke<T = unknown>(name: string, args: Record<string, unknown> 
 export function convertFileSrc(path: string): string {
   const s = shell();
   return s ? s.convertFileSrc(path) : path;
+}
+
+/** Where the update feed is read from: the shell's address, or the build's outside the shell. */
+export function updateFeedAddress(): string {
+  return shell()?.updateFeedUrl ?? updateFeedUrl;
 }
 
 function listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
