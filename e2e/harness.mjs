@@ -240,13 +240,14 @@ async function readStatus(file, ms) {
 /**
  * Starts the program with a WebDriver session and waits until its window is visible.
  * Options: xdg (reuse folders), beforeStart(xdg) (prepare files before the program starts),
- * waitVisible (default true), closedStreams (start the program with standard error closed).
+ * waitVisible (default true), closedStreams (start the program with standard error closed),
+ * env (more variables for the program, e.g. NIMBREL_TEST_UPDATE_FEED_URL).
  */
 export async function startApp(options = {}) {
   const xdg = options.xdg ?? (await makeXdg());
   if (options.beforeStart) await options.beforeStart(xdg);
   const xvfb = await startXvfb();
-  const env = appEnv(xvfb.display, xdg);
+  const env = { ...appEnv(xvfb.display, xdg), ...options.env };
   let driverProc;
   try {
     const driver = await startDriver(env);

@@ -137,6 +137,7 @@ AppDescription generated_context() {
       .decorations = false,
   };
   d.assets = embedded_assets();
+  d.update_feed_url = settings::update_feed_url;
   d.allowed_framework_commands.insert(kGrantedCommands.begin(), kGrantedCommands.end());
   return d;
 }

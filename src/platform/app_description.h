@@ -26,6 +26,8 @@ struct AppDescription {
   std::string identifier;
   WindowDescription main_window;
   std::span<const EmbeddedAsset> assets;
+  // The version feed: the one cross-origin address the page may read.
+  std::string update_feed_url;
   std::unordered_set<std::string_view> allowed_framework_commands;
 };
 

@@ -17,6 +17,7 @@ constexpr std::string_view kRequestFailed = "The request failed.";
 constexpr const char* kBridgeScript = R"JS((() => {
   if (window.__NIMBREL__ || !window.webkit || !window.webkit.messageHandlers) return;
   const key = @KEY@;
+  const updateFeedUrl = @FEED@;
   const dragAttribute = 'data-nimbrel-drag-region';
   const channel = window.webkit.messageHandlers.nimbrel;
   const post = channel.postMessage.bind(channel);
@@ -74,7 +75,7 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 
   Object.defineProperty(window, '__NIMBREL__', {
-    value: Object.freeze({ invoke, convertFileSrc, listen, _emit: emit }),
+    value: Object.freeze({ invoke, convertFileSrc, listen, updateFeedUrl, _emit: emit }),
     enumerable: false,
     configurable: false,
     writable: false,
@@ -201,6 +202,7 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
   std::string source = kBridgeScript;
   source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
+  source.replace(source.find("@FEED@"), 6, json_text(shell.description.update_feed_url));
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);

@@ -79,6 +79,19 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
   return TRUE;
 }
 
+// WebKit's allow-list patterns are "scheme://host/path" and never match an address that names a
+// port, so the port is left out. Empty when the address cannot be read: nothing is let through.
+std::string cors_pattern(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  char* text = g_uri_join(G_URI_FLAGS_NONE, g_uri_get_scheme(uri), nullptr, g_uri_get_host(uri), -1,
+                          g_uri_get_path(uri), nullptr, nullptr);
+  std::string pattern = text ? text : "";
+  g_free(text);
+  g_uri_unref(uri);
+  return pattern;
+}
+
 void set_default_icon(const Shell& shell) {
   const auto png = load_embedded_asset(shell.description.assets, "/favicon.png");
   if (!png) return;
@@ -136,6 +149,9 @@ void create_web_view(Shell& shell) {
   shell.context = context;
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_uri_schemes(shell, context);
+#ifdef NIMBREL_TEST_BUILD
+  use_test_update_feed(shell.description);
+#endif
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_command_channel(shell, content);
@@ -158,6 +174,11 @@ void create_web_view(Shell& shell) {
   g_object_unref(content);
   if (!view) throw std::runtime_error("the web view could not be created");
   shell.view = WEBKIT_WEB_VIEW(view);
+  // The feed's server does not name the page's app:// origin as allowed; only its one address
+  // is let through the cross-origin check.
+  const std::string feed_pattern = cors_pattern(shell.description.update_feed_url);
+  const char* const cors_allowlist[] = {feed_pattern.c_str(), nullptr};
+  webkit_web_view_set_cors_allowlist(shell.view, feed_pattern.empty() ? nullptr : cors_allowlist);
 
   const WindowDescription& d = shell.description.main_window;
   // The minimum size lives on the content, so that it holds with or without decorations.

@@ -76,6 +76,8 @@ void register_uri_schemes(Shell& shell, WebKitWebContext* context);
 void allow_automation(Shell& shell, WebKitWebContext* context);
 // The test build's own group ("plugin:test|..."), which the page may call without a grant.
 std::unique_ptr<Plugin> test_commands();
+// End-to-end tests serve the update feed themselves, each on a port of its own.
+void use_test_update_feed(AppDescription& description);
 // Answers for the next file dialogs (a path, or null for a cancelled dialog), in order.
 void queue_dialog_answers(const nlohmann::json& answers);
 // The dialogs asked for since the last call: kind, title, default path, folder choice, filters.

@@ -1,6 +1,9 @@
-// Test build only: WebDriver automation of the one web view, and the commands with which the
-// end-to-end tests answer native file dialogs. The release build compiles none of this.
+// Test build only: WebDriver automation of the one web view, the commands with which the
+// end-to-end tests answer native file dialogs, and the update feed address they choose. The
+// release build compiles none of this.
 #ifdef NIMBREL_TEST_BUILD
+#include <cstdlib>
+
 #include "platform/shell.h"
 
 namespace nimbrel::platform {
@@ -26,6 +29,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void allow_automation(Shell& shell, WebKitWebContext* context) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+}
+
+void use_test_update_feed(AppDescription& description) {
+  if (const char* feed = std::getenv("NIMBREL_TEST_UPDATE_FEED_URL"); feed && *feed) description.update_feed_url = feed;
 }
 
 namespace {
