@@ -136,6 +136,9 @@ export function appEnv(display, xdg, base = process.env) {
     MESA_SHADER_CACHE_DIR: base.MESA_SHADER_CACHE_DIR ?? join(repo, 'build', 'mesa-shader-cache'),
     // No accessibility bus: nothing here reads it, and starting it costs every run time and log lines.
     NO_AT_BRIDGE: '1',
+    // No run reaches the real update feed: nothing listens on port 1 here, so the start-up check
+    // ends at once and quietly. Tests of the check serve a feed of their own (options.env).
+    NIMBREL_TEST_UPDATE_FEED_URL: 'http://127.0.0.1:1/version.json',
   };
 }
 
