@@ -6,7 +6,7 @@ import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { Button, By, Key, WAIT, dialogSettled, find, hasText, notBusy, shots, until, waitFor, waitTitle } from './page.mjs';
+import { Button, By, Key, WAIT, chooseMenuRow, dialogSettled, find, hasText, notBusy, shots, until, waitFor, waitTitle } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
@@ -32,11 +32,6 @@ async function menuRows(app, name) {
     [row.querySelector('.menu-label').textContent, !row.hasAttribute('data-disabled')])`);
   await closeMenu(app, name);
   return rows;
-}
-
-async function chooseMenuRow(app, name, row) {
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`)).click();
-  await (await find(app, `//*[contains(@class,'menu-content')]//*[@role='menuitem'][.//span[${hasText(row)}]]`, `row ${row}`)).click();
 }
 
 async function press(app, ...keys) {

@@ -244,7 +244,8 @@ async function readStatus(file, ms) {
  * Starts the program with a WebDriver session and waits until its window is visible.
  * Options: xdg (reuse folders), beforeStart(xdg) (prepare files before the program starts),
  * waitVisible (default true), closedStreams (start the program with standard error closed),
- * env (more variables for the program, e.g. NIMBREL_TEST_UPDATE_FEED_URL).
+ * env (more variables for the program, e.g. NIMBREL_TEST_UPDATE_FEED_URL),
+ * startupQuestions (default false: the start-up reminders are silenced, see silenceStartupQuestions).
  */
 export async function startApp(options = {}) {
   const xdg = options.xdg ?? (await makeXdg());
@@ -255,7 +256,10 @@ export async function startApp(options = {}) {
   try {
     const driver = await startDriver(env);
     driverProc = driver.proc;
-    const app = new App(xdg, xvfb, driver, options.closedStreams ?? false);
+    const app = new App(xdg, xvfb, driver, {
+      closedStreams: options.closedStreams ?? false,
+      startupQuestions: options.startupQuestions ?? false,
+    });
     await app.open(options.waitVisible ?? true);
     return app;
   } catch (e) {
@@ -266,7 +270,8 @@ export async function startApp(options = {}) {
 }
 
 class App {
-  constructor(xdg, xvfb, driver, closedStreams) {
+  constructor(xdg, xvfb, driver, { closedStreams, startupQuestions }) {
+    this.startupQuestions = startupQuestions;
     this.xdg = xdg;
     this.closedStreams = closedStreams;
     this.appCache = join(xdg.cache, APP_IDENTIFIER);
@@ -291,7 +296,28 @@ class App {
       'WebDriver session'
     );
     await this.driver.manage().setTimeouts({ script: STEP_TIMEOUT, pageLoad: STEP_TIMEOUT, implicit: 0 });
-    if (waitVisible) await this.waitVisible();
+    if (!waitVisible) return;
+    await this.waitVisible();
+    if (!this.startupQuestions) await this.silenceStartupQuestions();
+  }
+
+  /**
+   * Marks the start-up reminders (link a firmware image, set an author name) as not to be asked
+   * again and loads the page anew without them, so that no question covers what a test clicks.
+   * Once marked, later starts with the same folders ask nothing and need no second load.
+   */
+  async silenceStartupQuestions() {
+    const keys = ['nimbrel-app:dismissedBinReminder', 'nimbrel-app:dismissedNameReminder'];
+    const silent = await this.exec("return arguments[0].every((k) => localStorage.getItem(k) === '1')", keys);
+    if (silent) return;
+    await this.exec("for (const k of arguments[0]) localStorage.setItem(k, '1')", keys);
+    await withTimeout(this.driver.navigate().refresh(), STEP_TIMEOUT, 'page reload');
+    // The window stays visible through the reload: the menu bar tells that the new page is mounted.
+    await this.driver.wait(
+      async () => await this.driver.executeScript("return document.querySelector('.title-bar') !== null"),
+      STEP_TIMEOUT,
+      'the reloaded page did not mount'
+    );
   }
 
   /** Waits until the page has shown the window. */

@@ -58,3 +58,9 @@ export async function find(app, xpath, what = xpath) {
   );
   return app.driver.findElement(By.xpath(xpath));
 }
+
+/** Chooses a row of one of the title bar's menus. */
+export async function chooseMenuRow(app, menu, row) {
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(menu)}]`, `menu ${menu}`)).click();
+  await (await find(app, `//*[contains(@class,'menu-content')]//*[@role='menuitem'][.//span[${hasText(row)}]]`, `row ${row}`)).click();
+}

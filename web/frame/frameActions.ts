@@ -1,6 +1,7 @@
 // What the frame's menus, shortcuts and start-up run in other parts of the program, in one place.
 import { authorIdentity } from '../author/authorIdentity.svelte';
 import { authorSettingsDialog } from '../author/authorSettingsDialog.svelte';
+import { checkForUpdatesAtStartup } from '../firmware/updateCheck.svelte';
 import {
   closeProject,
   fileActionLock,
@@ -29,12 +30,11 @@ export const showAuthorSettings = () => authorSettingsDialog.show();
 export const undoEdit = () => undoWithSpriteCheck();
 export const redoEdit = () => redoWithSpriteCheck();
 
-// The pieces below belong to parts of the program that have not been built yet: their rows are
-// present and do nothing until then.
-export const linkBinFile = () => {};
-export const checkForUpdatesNow = () => {};
+export { linkBinFile } from '../firmware/linkedBin.svelte';
+export { checkForUpdatesNow } from '../firmware/updateCheck.svelte';
 
 /** Start-up work of the root layout, started without waiting, before the window is shown. */
 export function startBackgroundTasks(): void {
+  void checkForUpdatesAtStartup();
   void authorIdentity.init();
 }
