@@ -2,11 +2,12 @@
 // changes the document only at its last step, through one store operation.
 
 import { battleCap, projectStore, questStageCap, spriteIdKey } from '../document';
-import type { Monster, QuestBattle, QuestStage } from '../document';
+import type { ConditionSet, Monster, QuestBattle, QuestStage } from '../document';
 import { uiState } from '../shell/uiState.svelte';
 import { readClip, reportPasteError, copyClip, type ClipKind } from './clipboard';
-import { classifyReference, referencePrompt, type ReferencePrompt, type ReferenceKindWord } from './references';
-import { sanitizeMonsterStats, sanitizeQuestBattle, sanitizeQuestStage, type PastedBattle, type SanitizeResult } from './sanitize';
+import { recordPrompt, type ReferencePrompt, type ReferenceKindWord } from './references';
+import { conditionPrompts, conditionSetPayload, resolvedConditions } from './conditionPaste';
+import { sanitizeConditionSet, sanitizeMonsterStats, sanitizeQuestBattle, sanitizeQuestStage, type PastedBattle, type SanitizeResult } from './sanitize';
 
 export interface PasteDialogs {
   invalid: () => Promise<boolean>;
@@ -40,6 +41,10 @@ export function copyQuestStage(stage: QuestStage): Promise<void> {
   });
 }
 
+export function copyConditionSet(set: ConditionSet): Promise<void> {
+  return copyClip('conditionSet', conditionSetPayload(set, projectStore.data));
+}
+
 /** Steps 1, 3 and 4 of every paste: the clip, its cleaning, and the user's word on invalid fields. */
 async function cleaned<T>(
   kind: ClipKind,
@@ -64,8 +69,7 @@ async function cleaned<T>(
 
 function prompt(key: string, id: number | null, name: string | null, kindWord: ReferenceKindWord): ReferencePrompt {
   const records = kindWord === 'monster' ? projectStore.data.monster : projectStore.data.backgrounds;
-  const nameOf = (recordId: number) => records.find((record) => record.id === recordId)?.name;
-  return referencePrompt(key, id, name, classifyReference(id, name, records), kindWord, nameOf);
+  return recordPrompt(key, id, name, kindWord, records);
 }
 
 function battlePrompts(battles: readonly PastedBattle[]): ReferencePrompt[] {
@@ -129,4 +133,29 @@ export async function pasteQuestBattlesInto(stageId: number, dialogs: PasteDialo
       `Couldn't paste. Adding these ${stage.battles.length} battles would exceed the ${battleCap}-battle limit for a stage.`
     );
   }
+}
+
+/** Into set `setIndex` of the link, or as a new set of the link when it is null. */
+export async function pasteConditionSet(
+  monsterId: number,
+  linkIndex: number,
+  setIndex: number | null,
+  dialogs: PasteDialogs
+): Promise<void> {
+  const sanitize = (payload: unknown) => {
+    const doc = projectStore.data;
+    return sanitizeConditionSet(payload, doc.conditionVariables, doc, projectStore.getMonster(monsterId));
+  };
+  const set = await cleaned('conditionSet', sanitize, dialogs);
+  if (!set) return;
+  const answers = await dialogs.references(conditionPrompts(set.conditions, projectStore.data.backgrounds));
+  if (!answers) return;
+  const conditions = resolvedConditions(set.conditions, answers, projectStore.data, projectStore.getMonster(monsterId));
+  if (setIndex !== null) {
+    projectStore.pasteConditionsInto(monsterId, linkIndex, setIndex, conditions);
+    return;
+  }
+  const setCount = projectStore.getMonster(monsterId)?.evoLinks[linkIndex]?.conditionSets.length ?? 0;
+  const pasted: ConditionSet = set.name === undefined ? { conditions } : { name: set.name, conditions };
+  if (projectStore.pasteConditionSetNew(monsterId, linkIndex, pasted)) uiState.selectEvoConditionSet(setCount);
 }

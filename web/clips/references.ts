@@ -73,6 +73,18 @@ export function referencePrompt(
   };
 }
 
+/** The prompt for a reference into one of the target project's record lists. */
+export function recordPrompt(
+  key: string,
+  id: number | null,
+  name: string | null,
+  kindWord: ReferenceKindWord,
+  records: readonly { id: number; name: string }[]
+): ReferencePrompt {
+  const nameOf = (recordId: number) => records.find((record) => record.id === recordId)?.name;
+  return referencePrompt(key, id, name, classifyReference(id, name, records), kindWord, nameOf);
+}
+
 /**
  * The id each prompt's key resolves to, asking once per distinct reference; null when the user
  * cancelled, in which case nothing may be pasted.
