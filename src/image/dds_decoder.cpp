@@ -25,19 +25,19 @@ struct DdsHeader {
 
 uint32_t fourcc(const char* s) { return read_le32(reinterpret_cast<const uint8_t*>(s)); }
 
-std::variant<DdsHeader, ImageError> read_header(Bytes data) {
+Result<DdsHeader> read_header(Bytes data) {
   if (data.size() < kHeaderEnd || std::memcmp(data.data(), "DDS ", 4) != 0 || read_le32(&data[4]) != 124)
-    return ImageError{"not a DDS file", {}};
+    return failure_because("not a DDS file");
   DdsHeader h;
   h.height = read_le32(&data[12]);
   h.width = read_le32(&data[16]);
-  if (h.width == 0 || h.height == 0) return ImageError{"DDS without a size", {}};
+  if (h.width == 0 || h.height == 0) return failure_because("DDS without a size");
   const uint32_t flags = read_le32(&data[80]);
   const uint32_t code = read_le32(&data[84]);
   if (flags & kFourCC) {
     uint32_t dxgi = 0;
     if (code == fourcc("DX10")) {
-      if (data.size() < kDx10HeaderEnd) return ImageError{"DDS header ends early", {}};
+      if (data.size() < kDx10HeaderEnd) return failure_because("DDS header ends early");
       dxgi = read_le32(&data[128]);
       h.data_offset = kDx10HeaderEnd;
     }
@@ -51,13 +51,13 @@ std::variant<DdsHeader, ImageError> read_header(Bytes data) {
       h.bits = 32;
       h.masks[0] = 0xff0000, h.masks[1] = 0xff00, h.masks[2] = 0xff, h.masks[3] = 0xff000000;
     } else {
-      return ImageError{"DDS pixel format not supported", {}};
+      return failure_because("DDS pixel format not supported");
     }
     return h;
   }
-  if (!(flags & (kRgb | kLuminance | kAlpha))) return ImageError{"DDS pixel format not supported", {}};
+  if (!(flags & (kRgb | kLuminance | kAlpha))) return failure_because("DDS pixel format not supported");
   h.bits = read_le32(&data[88]);
-  if (h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) return ImageError{"DDS bit count not supported", {}};
+  if (h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) return failure_because("DDS bit count not supported");
   for (int i = 0; i < 3; ++i) h.masks[i] = read_le32(&data[92 + 4 * i]);
   if (flags & (kAlphaPixels | kAlpha)) h.masks[3] = read_le32(&data[104]);
   h.luminance = (flags & kLuminance) != 0;
@@ -72,9 +72,9 @@ uint8_t channel(uint32_t pixel, uint32_t mask) {
   return static_cast<uint8_t>(uint64_t{(pixel & mask) >> shift} * 255 / max);
 }
 
-ImageDecode decode_masked(Bytes pixels, const DdsHeader& h) {
+Result<RgbaImage> decode_masked(Bytes pixels, const DdsHeader& h) {
   const size_t step = h.bits / 8;
-  if (pixels.size() < size_t{h.width} * h.height * step) return ImageError{"DDS data ends early", {}};
+  if (pixels.size() < size_t{h.width} * h.height * step) return failure_because("DDS data ends early");
   RgbaImage image{h.width, h.height, std::vector<uint8_t>(size_t{h.width} * h.height * 4)};
   for (size_t i = 0; i < size_t{h.width} * h.height; ++i) {
     uint32_t v = 0;
@@ -128,10 +128,10 @@ void bc3_alpha(const uint8_t* block, uint8_t tile[16][4]) {
   for (int i = 0; i < 16; ++i) tile[i][3] = a[(bits >> (3 * i)) & 7];
 }
 
-ImageDecode decode_blocks(Bytes pixels, const DdsHeader& h) {
+Result<RgbaImage> decode_blocks(Bytes pixels, const DdsHeader& h) {
   const size_t block_bytes = h.layout == Layout::bc1 ? 8 : 16;
   const size_t blocks_x = (size_t{h.width} + 3) / 4, blocks_y = (size_t{h.height} + 3) / 4;
-  if (pixels.size() < blocks_x * blocks_y * block_bytes) return ImageError{"DDS data ends early", {}};
+  if (pixels.size() < blocks_x * blocks_y * block_bytes) return failure_because("DDS data ends early");
   RgbaImage image{h.width, h.height, std::vector<uint8_t>(size_t{h.width} * h.height * 4)};
   uint8_t tile[16][4];
   for (size_t by = 0; by < blocks_y; ++by)
@@ -157,17 +157,17 @@ ImageDecode decode_blocks(Bytes pixels, const DdsHeader& h) {
 
 }  // namespace
 
-ImageSizeRead dds_size(Bytes data) {
+Result<ImageSize> dds_size(Bytes data) {
   const auto header = read_header(data);
-  if (const auto* bad = std::get_if<ImageError>(&header)) return *bad;
-  const auto& h = std::get<DdsHeader>(header);
+  if (!header.ok()) return header.failure();
+  const auto& h = header.value();
   return ImageSize{h.width, h.height};
 }
 
-ImageDecode decode_dds(Bytes data) {
+Result<RgbaImage> decode_dds(Bytes data) {
   const auto header = read_header(data);
-  if (const auto* bad = std::get_if<ImageError>(&header)) return *bad;
-  const auto& h = std::get<DdsHeader>(header);
+  if (!header.ok()) return header.failure();
+  const auto& h = header.value();
   const Bytes pixels = data.subspan(h.data_offset);
   return h.layout == Layout::masked ? decode_masked(pixels, h) : decode_blocks(pixels, h);
 }

@@ -47,7 +47,7 @@ Imf::RgbaInputFile open_exr(MemoryStream& stream) {
 
 // The library allocates an attribute's value by the size the file claims for it, before reading
 // it: a 17-byte file could ask for 2 GiB. Every attribute must fit in what follows it.
-std::optional<ImageError> check_attribute_sizes(Bytes data) {
+Result<void> check_attribute_sizes(Bytes data) {
   const bool multipart = (read_le32(data.data() + 4) & 0x1000) != 0;
   size_t at = 8;
   const auto skip_text = [&]() -> std::optional<std::string_view> {
@@ -58,39 +58,38 @@ std::optional<ImageError> check_attribute_sizes(Bytes data) {
     return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
   };
   for (;;) {
-    if (at >= data.size()) return ImageError{"EXR header ends early", {}};
+    if (at >= data.size()) return failure_because("EXR header ends early");
     if (data[at] == 0) {  // the end of one header; a multi-part file ends its list with an empty one
       ++at;
-      if (!multipart || (at < data.size() && data[at] == 0)) return std::nullopt;
+      if (!multipart || (at < data.size() && data[at] == 0)) return {};
       continue;
     }
     const auto name = skip_text();
-    if (!name || !skip_text() || data.size() - at < 4) return ImageError{"EXR header ends early", {}};
+    if (!name || !skip_text() || data.size() - at < 4) return failure_because("EXR header ends early");
     const uint32_t size = read_le32(data.data() + at);
     at += 4;
     if (size > data.size() - at)
-      return ImageError{"EXR attribute \"" + std::string(*name) + "\" claims " + std::to_string(size) +
-                            " bytes, more than the file holds",
-                        {}};
+      return failure_because("EXR attribute \"" + std::string(*name) + "\" claims " + std::to_string(size) +
+                             " bytes, more than the file holds");
     at += size;
   }
 }
 
-ImageSizeRead window_size(const Imath::Box2i& window) {
+Result<ImageSize> window_size(const Imath::Box2i& window) {
   const int64_t width = int64_t{window.max.x} - window.min.x + 1;
   const int64_t height = int64_t{window.max.y} - window.min.y + 1;
   if (width <= 0 || height <= 0 || width > UINT32_MAX || height > UINT32_MAX)
-    return ImageError{"EXR with an empty data window", {}};
+    return failure_because("EXR with an empty data window");
   return ImageSize{uint32_t(width), uint32_t(height)};
 }
 
 }  // namespace
 
-ImageSizeRead exr_size(Bytes data) {
+Result<ImageSize> exr_size(Bytes data) {
   // The header alone: opening the whole file would already read tables sized by the image.
   try {
-    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return ImageError{"not an OpenEXR file", {}};
-    if (auto bad = check_attribute_sizes(data)) return *bad;
+    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return failure_because("not an OpenEXR file");
+    if (const auto checked = check_attribute_sizes(data); !checked.ok()) return checked.failure();
     MemoryStream stream(data);
     int version = int(read_le32(data.data() + 4));
     stream.seekg(8);
@@ -98,19 +97,19 @@ ImageSizeRead exr_size(Bytes data) {
     header.readFrom(stream, version);
     return window_size(header.dataWindow());
   } catch (const std::exception& e) {
-    return ImageError{e.what(), {}};
+    return failure_because(e.what());
   }
 }
 
-ImageDecode decode_exr(Bytes data) {
+Result<RgbaImage> decode_exr(Bytes data) {
   try {
-    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return ImageError{"not an OpenEXR file", {}};
-    if (auto bad = check_attribute_sizes(data)) return *bad;
+    if (data.size() < 8 || read_le32(data.data()) != 20000630u) return failure_because("not an OpenEXR file");
+    if (const auto checked = check_attribute_sizes(data); !checked.ok()) return checked.failure();
     MemoryStream stream(data);
     Imf::RgbaInputFile file = open_exr(stream);
     const auto size = window_size(file.dataWindow());
-    if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
-    const auto [width, height] = std::get<ImageSize>(size);
+    if (!size.ok()) return size.failure();
+    const auto [width, height] = size.value();
     const auto& window = file.dataWindow();
     std::vector<Imf::Rgba> pixels(size_t{width} * height);
     // The frame buffer is addressed by data-window coordinates, which may start anywhere.
@@ -126,7 +125,7 @@ ImageDecode decode_exr(Bytes data) {
     }
     return image;
   } catch (const std::exception& e) {
-    return ImageError{e.what(), {}};
+    return failure_because(e.what());
   }
 }
 

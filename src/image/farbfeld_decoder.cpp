@@ -6,19 +6,19 @@
 
 namespace nimbrel {
 
-ImageSizeRead farbfeld_size(Bytes data) {
-  if (data.size() < 16 || std::memcmp(data.data(), "farbfeld", 8) != 0) return ImageError{"not a Farbfeld file", {}};
+Result<ImageSize> farbfeld_size(Bytes data) {
+  if (data.size() < 16 || std::memcmp(data.data(), "farbfeld", 8) != 0) return failure_because("not a Farbfeld file");
   const uint32_t width = read_be32(&data[8]), height = read_be32(&data[12]);
-  if (width == 0 || height == 0) return ImageError{"Farbfeld without a size", {}};
+  if (width == 0 || height == 0) return failure_because("Farbfeld without a size");
   return ImageSize{width, height};
 }
 
-ImageDecode decode_farbfeld(Bytes data) {
+Result<RgbaImage> decode_farbfeld(Bytes data) {
   const auto size = farbfeld_size(data);
-  if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
-  const auto [width, height] = std::get<ImageSize>(size);
+  if (!size.ok()) return size.failure();
+  const auto [width, height] = size.value();
   const size_t samples = size_t{width} * height * 4;
-  if (data.size() - 16 < samples * 2) return ImageError{"Farbfeld data ends early", {}};
+  if (data.size() - 16 < samples * 2) return failure_because("Farbfeld data ends early");
   RgbaImage image{width, height, std::vector<uint8_t>(samples)};
   for (size_t i = 0; i < samples; ++i) {
     const uint32_t v = uint32_t{data[16 + i * 2]} << 8 | data[17 + i * 2];

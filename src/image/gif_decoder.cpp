@@ -31,9 +31,9 @@ struct GifHandle {
   }
 };
 
-ImageError gif_error(int code) {
+Failure gif_error(int code) {
   const char* text = GifErrorString(code);
-  return ImageError{text ? text : "invalid GIF", {}};
+  return failure_because(text ? text : "invalid GIF");
 }
 
 // The canvas is the logical screen; frames are clipped to it.
@@ -41,31 +41,31 @@ ImageSize screen_size(const GifFileType* gif) { return {uint32_t(gif->SWidth), u
 
 }  // namespace
 
-ImageSizeRead gif_size(Bytes data) {
+Result<ImageSize> gif_size(Bytes data) {
   GifSource source{data};
   int error = 0;
   GifHandle handle{DGifOpen(&source, read_gif_bytes, &error)};
   if (!handle.gif) return gif_error(error);
   const ImageSize size = screen_size(handle.gif);
-  if (size.width == 0 || size.height == 0) return ImageError{"GIF with an empty screen", {}};
+  if (size.width == 0 || size.height == 0) return failure_because("GIF with an empty screen");
   return size;
 }
 
 // The first frame drawn on a transparent canvas of the screen's size; later frames are never read.
-ImageDecode decode_gif(Bytes data) {
+Result<RgbaImage> decode_gif(Bytes data) {
   GifSource source{data};
   int error = 0;
   GifHandle handle{DGifOpen(&source, read_gif_bytes, &error)};
   if (!handle.gif) return gif_error(error);
   GifFileType* gif = handle.gif;
   const ImageSize size = screen_size(gif);
-  if (size.width == 0 || size.height == 0) return ImageError{"GIF with an empty screen", {}};
+  if (size.width == 0 || size.height == 0) return failure_because("GIF with an empty screen");
 
   int transparent = -1;
   for (;;) {
     GifRecordType record;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) return gif_error(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) return ImageError{"GIF without an image", {}};
+    if (record == TERMINATE_RECORD_TYPE) return failure_because("GIF without an image");
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -84,7 +84,7 @@ ImageDecode decode_gif(Bytes data) {
 
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-  if (!colors || frame.Width <= 0 || frame.Height <= 0) return ImageError{"GIF frame without colours or size", {}};
+  if (!colors || frame.Width <= 0 || frame.Height <= 0) return failure_because("GIF frame without colours or size");
 
   RgbaImage image{size.width, size.height, std::vector<uint8_t>(size_t{size.width} * size.height * 4, 0)};
   std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));

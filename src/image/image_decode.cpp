@@ -33,15 +33,15 @@ constexpr std::array kFormats{
     NamedFormat{"ff", &kFarbfeld}, NamedFormat{"qoi", &kQoi},
 };
 
-std::variant<const ImageFormat*, ImageError> format_of(const std::filesystem::path& path) {
+Result<const ImageFormat*> format_of(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return ImageError{"the file name has no extension", {}};
+  if (dot == std::string::npos || dot == 0) return failure_because("the file name has no extension");
   std::string extension = name.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
   if (const auto* format = image_format_for_extension(extension)) return format;
-  return ImageError{"no decoder for the extension \"" + extension + "\"", {}};
+  return failure_because("no decoder for the extension \"" + extension + "\"");
 }
 
 }  // namespace
@@ -52,36 +52,36 @@ const ImageFormat* image_format_for_extension(std::string_view lower_extension) 
   return nullptr;
 }
 
-ImageLoad load_image(const std::filesystem::path& path, uint32_t max_side) {
+Result<ImageLoad> load_image(const std::filesystem::path& path, uint32_t max_side) {
   const auto format = format_of(path);
-  if (const auto* bad = std::get_if<ImageError>(&format)) return *bad;
+  if (!format.ok()) return format.failure();
   const auto bytes = read_image_bytes(path);
-  if (const auto* bad = std::get_if<ImageError>(&bytes)) return *bad;
-  const Bytes data = std::get<std::vector<uint8_t>>(bytes);
-  const ImageFormat* decoder = std::get<const ImageFormat*>(format);
+  if (!bytes.ok()) return bytes.failure();
+  const Bytes data = bytes.value();
+  const ImageFormat* decoder = format.value();
 
   const auto size = decoder->size(data);
-  if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
-  const auto header = std::get<ImageSize>(size);
-  if (header.width > max_side || header.height > max_side) return OversizeImage{header};
+  if (!size.ok()) return size.failure();
+  const auto header = size.value();
+  if (header.width > max_side || header.height > max_side) return ImageLoad{OversizeImage{header}};
 
   auto decoded = decoder->decode(data);
-  if (auto* bad = std::get_if<ImageError>(&decoded)) return std::move(*bad);
-  auto& image = std::get<RgbaImage>(decoded);
+  if (!decoded.ok()) return decoded.failure();
+  auto& image = decoded.value();
   // A decoder must agree with its header; anything else would let a crafted file slip past the limit.
   if (image.width != header.width || image.height != header.height ||
       image.pixels.size() != size_t{image.width} * image.height * 4)
-    return ImageError{"the decoded size differs from the header", {}};
-  return std::move(image);
+    return failure_because("the decoded size differs from the header");
+  return ImageLoad{std::move(image)};
 }
 
-ImageSizeRead read_image_size(const std::filesystem::path& path) {
+Result<ImageSize> read_image_size(const std::filesystem::path& path) {
   const auto format = format_of(path);
-  if (const auto* bad = std::get_if<ImageError>(&format)) return *bad;
-  const ImageFormat* decoder = std::get<const ImageFormat*>(format);
+  if (!format.ok()) return format.failure();
+  const ImageFormat* decoder = format.value();
   const auto bytes = read_image_bytes(path, decoder->header_bytes);
-  if (const auto* bad = std::get_if<ImageError>(&bytes)) return *bad;
-  return decoder->size(std::get<std::vector<uint8_t>>(bytes));
+  if (!bytes.ok()) return bytes.failure();
+  return decoder->size(bytes.value());
 }
 
 }  // namespace nimbrel

@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "image/rgba_image.h"
@@ -16,12 +14,9 @@ inline constexpr uint64_t kMaxImageFileBytes = 256ull << 20;
 
 // Reads an image file whole, or only its first `limit` bytes when `limit` is not 0. Only regular
 // files are read: a pipe or device would block or never end.
-std::variant<std::vector<uint8_t>, ImageError> read_image_bytes(const std::filesystem::path& path, size_t limit = 0);
+Result<std::vector<uint8_t>> read_image_bytes(const std::filesystem::path& path, size_t limit = 0);
 
 // Writes `bytes` to `path` through a temporary file and a rename, replacing any file of that name.
-std::optional<ImageError> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
-
-// An ImageError carrying the errno-style I/O cause.
-ImageError io_image_error(std::string_view what, int error_number);
+Result<void> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace nimbrel

@@ -22,9 +22,9 @@ void on_jpeg_error(j_common_ptr cinfo) {
 }
 void on_jpeg_message(j_common_ptr, int) {}
 
-// Runs `work` on a decompressor reading `data`; a library error comes back as an ImageError.
+// Runs `work` on a decompressor reading `data`; a library error comes back as its failure.
 template <class Work>
-ImageDecode with_jpeg(Bytes data, Work work) {
+Result<RgbaImage> with_jpeg(Bytes data, Work work) {
   jpeg_decompress_struct cinfo{};
   JpegErrors errors;
   cinfo.err = jpeg_std_error(&errors.manager);
@@ -33,7 +33,7 @@ ImageDecode with_jpeg(Bytes data, Work work) {
   RgbaImage image;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return ImageError{errors.message, {}};
+    return failure_because(errors.message);
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
@@ -45,17 +45,17 @@ ImageDecode with_jpeg(Bytes data, Work work) {
 
 }  // namespace
 
-ImageSizeRead jpeg_size(Bytes data) {
+Result<ImageSize> jpeg_size(Bytes data) {
   auto read = with_jpeg(data, [](jpeg_decompress_struct& cinfo, RgbaImage& out) {
     out.width = cinfo.image_width;
     out.height = cinfo.image_height;
   });
-  if (auto* bad = std::get_if<ImageError>(&read)) return *bad;
-  const auto& image = std::get<RgbaImage>(read);
+  if (!read.ok()) return read.failure();
+  const auto& image = read.value();
   return ImageSize{image.width, image.height};
 }
 
-ImageDecode decode_jpeg(Bytes data) {
+Result<RgbaImage> decode_jpeg(Bytes data) {
   return with_jpeg(data, [](jpeg_decompress_struct& cinfo, RgbaImage& out) {
     // CMYK has no RGBA output in the library: it is converted here, Adobe files storing it inverted.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

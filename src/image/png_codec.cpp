@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <png.h>
@@ -96,16 +97,16 @@ void flush_nothing(png_structp) {}
 
 }  // namespace
 
-ImageSizeRead png_header_size(Bytes head) {
-  if (head.size() < 8 || std::memcmp(head.data(), kSignature, 8) != 0) return ImageError{"not a PNG file: bad signature", {}};
-  if (head.size() < kPngHeaderBytes) return ImageError{"file too short for a PNG header", {}};
+Result<ImageSize> png_header_size(Bytes head) {
+  if (head.size() < 8 || std::memcmp(head.data(), kSignature, 8) != 0) return failure_because("not a PNG file: bad signature");
+  if (head.size() < kPngHeaderBytes) return failure_because("file too short for a PNG header");
   const uint8_t* ihdr = head.data() + 8;
-  if (read_be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return ImageError{"not a PNG file: IHDR chunk missing", {}};
-  if (crc32(crc32(0, nullptr, 0), ihdr + 4, 17) != read_be32(ihdr + 21)) return ImageError{"IHDR: CRC error", {}};
+  if (read_be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return failure_because("not a PNG file: IHDR chunk missing");
+  if (crc32(crc32(0, nullptr, 0), ihdr + 4, 17) != read_be32(ihdr + 21)) return failure_because("IHDR: CRC error");
   const uint32_t width = read_be32(ihdr + 8);
   const uint32_t height = read_be32(ihdr + 12);
   if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
-    return ImageError{"invalid PNG image size " + std::to_string(width) + "x" + std::to_string(height), {}};
+    return failure_because("invalid PNG image size " + std::to_string(width) + "x" + std::to_string(height));
   return ImageSize{width, height};
 }
 
@@ -172,22 +173,22 @@ std::optional<HiddenFirstFrame> hidden_first_frame(Bytes data) {
   return frame;
 }
 
-ImageDecode decode_png_image(Bytes data);
+Result<RgbaImage> decode_png_image(Bytes data);
 
 }  // namespace
 
-ImageDecode decode_png(Bytes data) {
+Result<RgbaImage> decode_png(Bytes data) {
   const auto head = png_header_size(data);
-  if (const auto* bad = std::get_if<ImageError>(&head)) return *bad;
+  if (!head.ok()) return head.failure();
   const auto hidden = hidden_first_frame(data);
   if (!hidden) return decode_png_image(data);
   // The canvas was checked by the caller; a frame must lie inside it before it is decoded.
-  const auto canvas_size = std::get<ImageSize>(head);
+  const auto canvas_size = head.value();
   if (uint64_t{hidden->x} + hidden->width > canvas_size.width || uint64_t{hidden->y} + hidden->height > canvas_size.height)
-    return ImageError{"APNG frame outside the canvas", {}};
+    return failure_because("APNG frame outside the canvas");
   auto decoded = decode_png_image({reinterpret_cast<const uint8_t*>(hidden->png.data()), hidden->png.size()});
-  if (auto* bad = std::get_if<ImageError>(&decoded)) return std::move(*bad);
-  const auto& frame = std::get<RgbaImage>(decoded);
+  if (!decoded.ok()) return decoded.failure();
+  const auto& frame = decoded.value();
   RgbaImage canvas{canvas_size.width, canvas_size.height, std::vector<uint8_t>(size_t{canvas_size.width} * canvas_size.height * 4)};
   for (uint32_t row = 0; row < frame.height; ++row)
     std::copy_n(frame.pixels.data() + size_t{row} * frame.width * 4, size_t{frame.width} * 4,
@@ -197,18 +198,18 @@ ImageDecode decode_png(Bytes data) {
 
 namespace {
 
-ImageDecode decode_png_image(Bytes data) {
+Result<RgbaImage> decode_png_image(Bytes data) {
   PngMessages messages;
   MemoryReader reader{data};
   RgbaImage image;
   std::vector<png_bytep> rows;
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning, nullptr,
                                              cached_malloc, cached_free);
-  if (!png) return ImageError{"out of memory", {}};
+  if (!png) return failure_because("out of memory");
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return ImageError{messages.error.empty() ? "invalid PNG" : messages.error, {}};
+    return failure_because(messages.error.empty() ? "invalid PNG" : messages.error);
   }
   png_set_read_fn(png, &reader, read_from_memory);
   png_read_info(png, info);
@@ -252,7 +253,7 @@ bool write_png_rows(png_structp png, png_infop info, const RgbaImage& image, png
 
 }  // namespace
 
-std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
+Result<std::string> encode_png_rgba(const RgbaImage& image) {
   PngMessages messages;
   std::string out;
   out.reserve(size_t{image.width} * image.height * 2 + 1024);  // sprites rarely compress worse than half
@@ -260,20 +261,20 @@ std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image) {
   for (uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + size_t{y} * image.width * 4;
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &messages, on_png_error, on_png_warning, nullptr,
                                               cached_malloc, cached_free);
-  if (!png) return ImageError{"out of memory", {}};
+  if (!png) return failure_because("out of memory");
   png_infop info = png_create_info_struct(png);
   if (!info || !write_png_rows(png, info, image, rows.data(), &out)) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    return ImageError{messages.error.empty() ? "PNG encoding failed" : messages.error, {}};
+    return failure_because(messages.error.empty() ? "PNG encoding failed" : messages.error);
   }
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-std::optional<ImageError> write_png_rgba(const std::filesystem::path& path, const RgbaImage& image) {
+Result<void> write_png_rgba(const std::filesystem::path& path, const RgbaImage& image) {
   auto encoded = encode_png_rgba(image);
-  if (auto* bad = std::get_if<ImageError>(&encoded)) return *bad;
-  return write_file_bytes(path, std::get<std::string>(encoded));
+  if (!encoded.ok()) return encoded.failure();
+  return write_file_bytes(path, encoded.value());
 }
 
 }  // namespace nimbrel

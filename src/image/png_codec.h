@@ -1,9 +1,7 @@
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
-#include <variant>
 
 #include "image/rgba_image.h"
 
@@ -14,12 +12,12 @@ inline constexpr size_t kPngHeaderBytes = 33;
 
 // The image size from a PNG's signature and IHDR chunk (its CRC checked): the one judge of
 // whether bytes start a PNG, for imports and for the working folder alike.
-ImageSizeRead png_header_size(std::span<const uint8_t> head);
+Result<ImageSize> png_header_size(std::span<const uint8_t> head);
 
 // Encodes 8-bit RGBA pixels as a PNG with the library's default settings.
-std::variant<std::string, ImageError> encode_png_rgba(const RgbaImage& image);
+Result<std::string> encode_png_rgba(const RgbaImage& image);
 
 // Writes `image` as an 8-bit RGBA PNG at `path`, replacing any file of that name.
-std::optional<ImageError> write_png_rgba(const std::filesystem::path& path, const RgbaImage& image);
+Result<void> write_png_rgba(const std::filesystem::path& path, const RgbaImage& image);
 
 }  // namespace nimbrel

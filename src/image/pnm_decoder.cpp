@@ -67,9 +67,9 @@ struct PnmHeader {
   uint32_t width = 0, height = 0, maxval = 1, depth = 1;
 };
 
-std::variant<PnmHeader, ImageError> read_header(PnmReader& reader) {
+Result<PnmHeader> read_header(PnmReader& reader) {
   const std::string magic = reader.token();
-  if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '7') return ImageError{"not a PNM file", {}};
+  if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '7') return failure_because("not a PNM file");
   PnmHeader h;
   h.kind = magic[1];
   if (h.kind == '7') {
@@ -78,7 +78,7 @@ std::variant<PnmHeader, ImageError> read_header(PnmReader& reader) {
     h.maxval = 0;
     while (!ended) {
       const std::string field = reader.token();
-      if (field.empty()) return ImageError{"PAM header without ENDHDR", {}};
+      if (field.empty()) return failure_because("PAM header without ENDHDR");
       bool ok = true;
       if (field == "WIDTH") ok = reader.number(h.width);
       else if (field == "HEIGHT") ok = reader.number(h.height);
@@ -86,18 +86,18 @@ std::variant<PnmHeader, ImageError> read_header(PnmReader& reader) {
       else if (field == "MAXVAL") ok = reader.number(h.maxval);
       else if (field == "TUPLTYPE") reader.skip_line();
       else if (field == "ENDHDR") { reader.skip_line(); ended = true; }
-      else return ImageError{"PAM header field " + field + " unknown", {}};
-      if (!ok) return ImageError{"PAM header field " + field + " is not a number", {}};
+      else return failure_because("PAM header field " + field + " unknown");
+      if (!ok) return failure_because("PAM header field " + field + " is not a number");
     }
-    if (h.depth < 1 || h.depth > 4) return ImageError{"PAM depth " + std::to_string(h.depth) + " not supported", {}};
+    if (h.depth < 1 || h.depth > 4) return failure_because("PAM depth " + std::to_string(h.depth) + " not supported");
   } else {
-    if (!reader.number(h.width) || !reader.number(h.height)) return ImageError{"PNM header without a size", {}};
-    if (h.kind != '1' && h.kind != '4' && !reader.number(h.maxval)) return ImageError{"PNM header without a maximum", {}};
+    if (!reader.number(h.width) || !reader.number(h.height)) return failure_because("PNM header without a size");
+    if (h.kind != '1' && h.kind != '4' && !reader.number(h.maxval)) return failure_because("PNM header without a maximum");
     if (h.kind >= '4') reader.skip_one_space();
     h.depth = (h.kind == '3' || h.kind == '6') ? 3 : 1;
   }
-  if (h.width == 0 || h.height == 0) return ImageError{"PNM without a size", {}};
-  if (h.maxval == 0 || h.maxval > 65535) return ImageError{"PNM maximum out of range", {}};
+  if (h.width == 0 || h.height == 0) return failure_because("PNM without a size");
+  if (h.maxval == 0 || h.maxval > 65535) return failure_because("PNM maximum out of range");
   return h;
 }
 
@@ -115,7 +115,7 @@ void put_pixel(uint8_t* p, const uint32_t* s, uint32_t depth, uint32_t maxval) {
   p[3] = (depth == 2 || depth == 4) ? scale(s[depth - 1], maxval) : 255;
 }
 
-ImageDecode decode_own(PnmReader& reader, const PnmHeader& h) {
+Result<RgbaImage> decode_own(PnmReader& reader, const PnmHeader& h) {
   RgbaImage image{h.width, h.height, std::vector<uint8_t>(size_t{h.width} * h.height * 4)};
   const size_t pixel_count = size_t{h.width} * h.height;
   uint32_t samples[4] = {};
@@ -124,10 +124,10 @@ ImageDecode decode_own(PnmReader& reader, const PnmHeader& h) {
       for (uint32_t c = 0; c < h.depth; ++c) {
         if (h.kind == '1') {
           const int bit = reader.bit();
-          if (bit < 0) return ImageError{"PBM data ends early", {}};
+          if (bit < 0) return failure_because("PBM data ends early");
           samples[c] = bit == 1 ? 0 : 1;  // 1 is black
         } else if (!reader.number(samples[c]) || samples[c] > h.maxval) {
-          return ImageError{"PNM data ends early or is out of range", {}};
+          return failure_because("PNM data ends early or is out of range");
         }
       }
       put_pixel(&image.pixels[i * 4], samples, h.depth, h.kind == '1' ? 1 : h.maxval);
@@ -137,7 +137,7 @@ ImageDecode decode_own(PnmReader& reader, const PnmHeader& h) {
   const Bytes raster = reader.rest();
   if (h.kind == '4') {
     const size_t row_bytes = (size_t{h.width} + 7) / 8;
-    if (raster.size() < row_bytes * h.height) return ImageError{"PBM data ends early", {}};
+    if (raster.size() < row_bytes * h.height) return failure_because("PBM data ends early");
     for (uint32_t y = 0; y < h.height; ++y)
       for (uint32_t x = 0; x < h.width; ++x) {
         samples[0] = (raster[y * row_bytes + x / 8] >> (7 - x % 8)) & 1 ? 0 : 1;
@@ -147,7 +147,7 @@ ImageDecode decode_own(PnmReader& reader, const PnmHeader& h) {
   }
   // P5, P6, P7: big-endian samples of one or two bytes.
   const size_t sample_bytes = h.maxval > 255 ? 2 : 1;
-  if (raster.size() < pixel_count * h.depth * sample_bytes) return ImageError{"PAM data ends early", {}};
+  if (raster.size() < pixel_count * h.depth * sample_bytes) return failure_because("PAM data ends early");
   const uint8_t* p = raster.data();
   for (size_t i = 0; i < pixel_count; ++i) {
     for (uint32_t c = 0; c < h.depth; ++c, p += sample_bytes) {
@@ -161,19 +161,19 @@ ImageDecode decode_own(PnmReader& reader, const PnmHeader& h) {
 
 }  // namespace
 
-ImageSizeRead pnm_size(Bytes data) {
+Result<ImageSize> pnm_size(Bytes data) {
   PnmReader reader(data);
   const auto header = read_header(reader);
-  if (const auto* bad = std::get_if<ImageError>(&header)) return *bad;
-  const auto& h = std::get<PnmHeader>(header);
+  if (!header.ok()) return header.failure();
+  const auto& h = header.value();
   return ImageSize{h.width, h.height};
 }
 
-ImageDecode decode_pnm(Bytes data) {
+Result<RgbaImage> decode_pnm(Bytes data) {
   PnmReader reader(data);
   const auto header = read_header(reader);
-  if (const auto* bad = std::get_if<ImageError>(&header)) return *bad;
-  const auto& h = std::get<PnmHeader>(header);
+  if (!header.ok()) return header.failure();
+  const auto& h = header.value();
   if ((h.kind == '5' || h.kind == '6') && h.maxval == 255) return decode_with_stb(data);
   return decode_own(reader, h);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
+
+#include "lib/result.h"
 
 namespace nimbrel {
 
@@ -19,19 +19,13 @@ struct ImageSize {
   uint32_t height = 0;
 };
 
-// Why an image could not be read or written. `io` is set when the cause was an I/O failure,
-// so that callers can word it like any other file error.
-struct ImageError {
-  std::string text;
-  std::error_code io;
-};
-
 // An image whose header claims a side above the caller's limit; it was never decoded.
 struct OversizeImage {
   ImageSize size;
 };
 
-using ImageLoad = std::variant<RgbaImage, OversizeImage, ImageError>;
-using ImageSizeRead = std::variant<ImageSize, ImageError>;
+// What reading an image gives when the file itself could be read: its pixels, or only the size
+// when the header claimed more than the caller accepts.
+using ImageLoad = std::variant<RgbaImage, OversizeImage>;
 
 }  // namespace nimbrel

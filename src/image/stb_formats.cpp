@@ -15,9 +15,9 @@ bool starts_with(Bytes data, std::string_view prefix) {
   return data.size() >= prefix.size() && std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
 }
 
-ImageError stb_error(const char* fallback) {
+Failure stb_error(const char* fallback) {
   const char* reason = stbi_failure_reason();
-  return ImageError{reason ? reason : fallback, {}};
+  return failure_because(reason ? reason : fallback);
 }
 
 // A TGA header has no signature; these fields rule out every other format stb_image knows,
@@ -33,15 +33,15 @@ bool looks_like_hdr(Bytes data) { return starts_with(data, "#?RADIANCE\n") || st
 
 }  // namespace
 
-ImageSizeRead size_with_stb(Bytes data) {
+Result<ImageSize> size_with_stb(Bytes data) {
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels))
     return stb_error("unreadable image header");
-  if (width <= 0 || height <= 0) return ImageError{"image without a size", {}};
+  if (width <= 0 || height <= 0) return failure_because("image without a size");
   return ImageSize{uint32_t(width), uint32_t(height)};
 }
 
-ImageDecode decode_with_stb(Bytes data) {
+Result<RgbaImage> decode_with_stb(Bytes data) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
   if (!pixels) return stb_error("undecodable image");
@@ -57,36 +57,36 @@ uint8_t float_to_8bit(float v) {
   return scaled >= 255.f ? 255 : static_cast<uint8_t>(scaled);
 }
 
-ImageSizeRead tga_size(Bytes data) {
-  if (!looks_like_tga(data)) return ImageError{"not a TGA file", {}};
+Result<ImageSize> tga_size(Bytes data) {
+  if (!looks_like_tga(data)) return failure_because("not a TGA file");
   return size_with_stb(data);
 }
-ImageDecode decode_tga(Bytes data) {
-  if (!looks_like_tga(data)) return ImageError{"not a TGA file", {}};
+Result<RgbaImage> decode_tga(Bytes data) {
+  if (!looks_like_tga(data)) return failure_because("not a TGA file");
   return decode_with_stb(data);
 }
 
-ImageSizeRead bmp_size(Bytes data) {
-  if (!starts_with(data, "BM")) return ImageError{"not a BMP file", {}};
+Result<ImageSize> bmp_size(Bytes data) {
+  if (!starts_with(data, "BM")) return failure_because("not a BMP file");
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels))
     return stb_error("unreadable image header");
   // A bitmap stored top-down says so by a negative height; the picture is the same.
   const int64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
-  if (width <= 0 || rows <= 0 || rows > INT32_MAX) return ImageError{"image without a size", {}};
+  if (width <= 0 || rows <= 0 || rows > INT32_MAX) return failure_because("image without a size");
   return ImageSize{uint32_t(width), uint32_t(rows)};
 }
-ImageDecode decode_bmp(Bytes data) {
-  if (!starts_with(data, "BM")) return ImageError{"not a BMP file", {}};
+Result<RgbaImage> decode_bmp(Bytes data) {
+  if (!starts_with(data, "BM")) return failure_because("not a BMP file");
   return decode_with_stb(data);
 }
 
-ImageSizeRead hdr_size(Bytes data) {
-  if (!looks_like_hdr(data)) return ImageError{"not a Radiance HDR file", {}};
+Result<ImageSize> hdr_size(Bytes data) {
+  if (!looks_like_hdr(data)) return failure_because("not a Radiance HDR file");
   return size_with_stb(data);
 }
-ImageDecode decode_hdr(Bytes data) {
-  if (!looks_like_hdr(data)) return ImageError{"not a Radiance HDR file", {}};
+Result<RgbaImage> decode_hdr(Bytes data) {
+  if (!looks_like_hdr(data)) return failure_because("not a Radiance HDR file");
   // Plain clamping, as for OpenEXR: no tone curve of the library's own.
   stbi_hdr_to_ldr_gamma(1.0f);
   stbi_hdr_to_ldr_scale(1.0f);

@@ -55,30 +55,30 @@ TIFF* open_tiff(TiffSource& source) {
                         tiff_map, tiff_unmap);
 }
 
-ImageSizeRead size_of(TIFF* tiff) {
+Result<ImageSize> size_of(TIFF* tiff) {
   uint32_t width = 0, height = 0;
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
       width == 0 || height == 0)
-    return ImageError{"TIFF without a size", {}};
+    return failure_because("TIFF without a size");
   return ImageSize{width, height};
 }
 
 }  // namespace
 
-ImageSizeRead tiff_size(Bytes data) {
+Result<ImageSize> tiff_size(Bytes data) {
   TiffSource source{data};
   TiffHandle handle{open_tiff(source)};
-  if (!handle.tiff) return ImageError{"invalid TIFF", {}};
+  if (!handle.tiff) return failure_because("invalid TIFF");
   return size_of(handle.tiff);
 }
 
-ImageDecode decode_tiff(Bytes data) {
+Result<RgbaImage> decode_tiff(Bytes data) {
   TiffSource source{data};
   TiffHandle handle{open_tiff(source)};
-  if (!handle.tiff) return ImageError{"invalid TIFF", {}};
+  if (!handle.tiff) return failure_because("invalid TIFF");
   const auto size = size_of(handle.tiff);
-  if (const auto* bad = std::get_if<ImageError>(&size)) return *bad;
-  const auto [width, height] = std::get<ImageSize>(size);
+  if (!size.ok()) return size.failure();
+  const auto [width, height] = size.value();
   // The library premultiplies unassociated alpha on its way to RGBA; told that the extra sample
   // is unspecified, it hands colour and alpha over as stored. Associated alpha is divided out once.
   uint16_t extra_count = 0;
@@ -94,7 +94,7 @@ ImageDecode decode_tiff(Bytes data) {
   }
   std::vector<uint32_t> raster(size_t{width} * height);
   if (!TIFFReadRGBAImageOriented(handle.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-    return ImageError{"TIFF could not be decoded", {}};
+    return failure_because("TIFF could not be decoded");
   RgbaImage image{width, height, std::vector<uint8_t>(raster.size() * 4)};
   for (size_t i = 0; i < raster.size(); ++i) {
     const uint32_t a = TIFFGetA(raster[i]);

@@ -20,6 +20,14 @@ namespace {
 
 const fs::path kData = NIMBREL_TEST_DATA_DIR;
 
+// The decoded pixels, or the size refused from the header; null for a load that went otherwise.
+const RgbaImage* image_of(const Result<ImageLoad>& load) {
+  return load.ok() ? std::get_if<RgbaImage>(&load.value()) : nullptr;
+}
+const OversizeImage* oversize_of(const Result<ImageLoad>& load) {
+  return load.ok() ? std::get_if<OversizeImage>(&load.value()) : nullptr;
+}
+
 using Pixel = std::array<int, 4>;
 
 // The pattern every colour fixture shows (make_fixtures.py), in its three forms.
@@ -161,8 +169,8 @@ TEST(ImageDecode, EveryFormatReadsAsTheExpected8BitRgbaPixels) {
   for (const auto& f : fixtures()) {
     SCOPED_TRACE(f.file);
     const auto load = load_image(kData / f.file, 512);
-    const auto* image = std::get_if<RgbaImage>(&load);
-    if (const auto* bad = std::get_if<ImageError>(&load)) FAIL() << bad->text;
+    if (!load.ok()) FAIL() << load.failure().cause;
+    const auto* image = image_of(load);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->width, f.width);
     ASSERT_EQ(image->height, f.height);
@@ -172,9 +180,9 @@ TEST(ImageDecode, EveryFormatReadsAsTheExpected8BitRgbaPixels) {
         EXPECT_NEAR(image->pixels[i * 4 + c], f.expected[i][c], f.tolerance) << "pixel " << i << " channel " << c;
 
     const auto size = read_image_size(kData / f.file);
-    ASSERT_TRUE(std::holds_alternative<ImageSize>(size));
-    EXPECT_EQ(std::get<ImageSize>(size).width, f.width);
-    EXPECT_EQ(std::get<ImageSize>(size).height, f.height);
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value().width, f.width);
+    EXPECT_EQ(size.value().height, f.height);
   }
 }
 
@@ -182,8 +190,8 @@ TEST(ImageDecode, ExtensionChoosesTheDecoderWhateverTheCase) {
   TempDir dir;
   fs::copy_file(kData / "pattern.png", dir.path() / "UPPER.PNG");
   fs::copy_file(kData / "pattern.tga", dir.path() / "mixed.Tga");
-  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "UPPER.PNG", 512)));
-  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "mixed.Tga", 512)));
+  EXPECT_NE(image_of(load_image(dir.path() / "UPPER.PNG", 512)), nullptr);
+  EXPECT_NE(image_of(load_image(dir.path() / "mixed.Tga", 512)), nullptr);
 }
 
 // Every format gets content of another format under its own extension; the decoders that could
@@ -200,7 +208,7 @@ TEST(ImageDecode, ContentOfAnotherFormatIsUnreadable) {
       SCOPED_TRACE(std::string(source) + " as ." + extension);
       const auto target = dir.path() / (std::string("x.") + extension);
       fs::copy_file(kData / source, target, fs::copy_options::overwrite_existing);
-      EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(target, 512)));
+      EXPECT_FALSE(load_image(target, 512).ok());
     }
   }
 }
@@ -219,14 +227,14 @@ TEST(ImageDecode, UnknownOrMissingExtensionAndBrokenFilesAreUnreadable) {
   fs::create_directory(dir.path() / "folder.png");
   for (const char* name : {"x.avif", "noextension", ".png", "empty.png", "truncated.png", "folder.png", "absent.png"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / name, 512)));
+    EXPECT_FALSE(load_image(dir.path() / name, 512).ok());
   }
 }
 
 TEST(ImageDecode, OpeningANamedPipeDoesNotWait) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "5.png").c_str(), 0644), 0);
-  EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / "5.png", 512)));
+  EXPECT_FALSE(load_image(dir.path() / "5.png", 512).ok());
 }
 
 // Tiny files whose headers claim 60000 × 60000: refused from the header, never decoded.
@@ -258,7 +266,7 @@ TEST(ImageDecode, HugeClaimedSizeIsRefusedFromTheHeader) {
     SCOPED_TRACE(c.name);
     write_bytes(dir.path() / c.name, c.bytes);
     const auto load = load_image(dir.path() / c.name, 512);
-    const auto* oversize = std::get_if<OversizeImage>(&load);
+    const auto* oversize = oversize_of(load);
     ASSERT_NE(oversize, nullptr);
     EXPECT_EQ(oversize->size.width, n);
     EXPECT_EQ(oversize->size.height, n);
@@ -269,21 +277,21 @@ TEST(ImageDecode, SideLimitIsInclusive) {
   TempDir dir;
   const RgbaImage at_limit{512, 3, std::vector<uint8_t>(512 * 3 * 4, 7)};
   const RgbaImage over{513, 10, std::vector<uint8_t>(513 * 10 * 4, 7)};
-  ASSERT_FALSE(write_png_rgba(dir.path() / "a.png", at_limit));
-  ASSERT_FALSE(write_png_rgba(dir.path() / "b.png", over));
-  EXPECT_TRUE(std::holds_alternative<RgbaImage>(load_image(dir.path() / "a.png", 512)));
+  ASSERT_TRUE(write_png_rgba(dir.path() / "a.png", at_limit).ok());
+  ASSERT_TRUE(write_png_rgba(dir.path() / "b.png", over).ok());
+  EXPECT_NE(image_of(load_image(dir.path() / "a.png", 512)), nullptr);
   const auto load = load_image(dir.path() / "b.png", 512);
-  ASSERT_TRUE(std::holds_alternative<OversizeImage>(load));
-  EXPECT_EQ(std::get<OversizeImage>(load).size.width, 513u);
-  EXPECT_EQ(std::get<OversizeImage>(load).size.height, 10u);
+  ASSERT_NE(oversize_of(load), nullptr);
+  EXPECT_EQ(oversize_of(load)->size.width, 513u);
+  EXPECT_EQ(oversize_of(load)->size.height, 10u);
 }
 
 TEST(PngCodec, WritesEightBitRgbaThatReadsBackExactly) {
   TempDir dir;
   const auto load = load_image(kData / "pattern16.png", 512);
-  ASSERT_TRUE(std::holds_alternative<RgbaImage>(load));
-  const auto& image = std::get<RgbaImage>(load);
-  ASSERT_FALSE(write_png_rgba(dir.path() / "out.png", image));
+  ASSERT_NE(image_of(load), nullptr);
+  const auto& image = *image_of(load);
+  ASSERT_TRUE(write_png_rgba(dir.path() / "out.png", image).ok());
 
   std::ifstream in(dir.path() / "out.png", std::ios::binary);
   std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -291,16 +299,16 @@ TEST(PngCodec, WritesEightBitRgbaThatReadsBackExactly) {
   EXPECT_EQ(bytes[24], 8) << "bit depth";
   EXPECT_EQ(bytes[25], 6) << "colour type RGBA";
   const auto again = load_image(dir.path() / "out.png", 512);
-  ASSERT_TRUE(std::holds_alternative<RgbaImage>(again));
-  EXPECT_EQ(std::get<RgbaImage>(again).pixels, image.pixels);
+  ASSERT_NE(image_of(again), nullptr);
+  EXPECT_EQ(image_of(again)->pixels, image.pixels);
 }
 
 TEST(PngCodec, WriteFailureCarriesTheIoError) {
   TempDir dir;
   const RgbaImage pixel{1, 1, {0, 0, 0, 0}};
-  const auto error = write_png_rgba(dir.path() / "missing" / "0.png", pixel);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->io, std::errc::no_such_file_or_directory);
+  const auto written = write_png_rgba(dir.path() / "missing" / "0.png", pixel);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.failure().code, std::errc::no_such_file_or_directory);
 }
 
 namespace {
@@ -333,9 +341,10 @@ void write_rgba_tiff(const fs::path& path, const std::vector<uint8_t>& pixels, u
 }
 
 std::vector<uint8_t> pixels_of(const fs::path& path) {
-  auto load = load_image(path, 512);
-  if (const auto* bad = std::get_if<ImageError>(&load)) ADD_FAILURE() << bad->text;
-  return std::holds_alternative<RgbaImage>(load) ? std::get<RgbaImage>(load).pixels : std::vector<uint8_t>{};
+  const auto load = load_image(path, 512);
+  if (!load.ok()) ADD_FAILURE() << load.failure().cause;
+  const auto* image = image_of(load);
+  return image ? image->pixels : std::vector<uint8_t>{};
 }
 
 }  // namespace
@@ -363,15 +372,15 @@ TEST(ImageDecode, TiffAlphaIsConvertedOnlyWhenItIsPremultiplied) {
 TEST(ImageDecode, EmptyAndLyingHeadersAreRefusedBeforeTheLibraryAllocates) {
   TempDir dir;
   write_bytes(dir.path() / "empty.gif", "");
-  EXPECT_TRUE(std::holds_alternative<ImageError>(load_image(dir.path() / "empty.gif", 512)));
-  EXPECT_TRUE(std::holds_alternative<ImageError>(gif_size({})));
-  EXPECT_TRUE(std::holds_alternative<ImageError>(decode_gif({})));
+  EXPECT_FALSE(load_image(dir.path() / "empty.gif", 512).ok());
+  EXPECT_FALSE(gif_size({}).ok());
+  EXPECT_FALSE(decode_gif({}).ok());
 
   // 17 bytes: magic, version, one attribute of an unknown type that claims 2 GiB.
   const std::string exr = std::string("\x76\x2f\x31\x01", 4) + le32(2) + std::string("a\0x\0", 4) + le32(0x7fffffff) + "z";
   ASSERT_EQ(exr.size(), 17u);
   write_bytes(dir.path() / "lying.exr", exr);
   const auto load = load_image(dir.path() / "lying.exr", 512);
-  ASSERT_TRUE(std::holds_alternative<ImageError>(load));
-  EXPECT_EQ(std::get<ImageError>(load).text, "EXR attribute \"a\" claims 2147483647 bytes, more than the file holds");
+  ASSERT_FALSE(load.ok());
+  EXPECT_EQ(load.failure().cause, "EXR attribute \"a\" claims 2147483647 bytes, more than the file holds");
 }

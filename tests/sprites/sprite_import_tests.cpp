@@ -42,7 +42,8 @@ TEST_F(SpriteImport, FileBecomesAnEightBitRgbaSpriteAndGapsArePlaceholders) {
   const auto sprites = value_of(import_sprite_file(2, (kImageData / "pattern16.tiff").string()));
   EXPECT_EQ(sprites.dump(), R"([{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1},{"id":2,"width":4,"height":3}])");
   const auto expected = load_image(kImageData / "pattern.png", 512);
-  EXPECT_EQ(read_sprite(2).pixels, std::get<RgbaImage>(expected).pixels);
+  ASSERT_TRUE(expected.ok());
+  EXPECT_EQ(read_sprite(2).pixels, std::get<RgbaImage>(expected.value()).pixels);
   std::ifstream in(workspace() / "2.png", std::ios::binary);
   std::string head(26, '\0');
   in.read(head.data(), 26);

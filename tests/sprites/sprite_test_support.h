@@ -62,7 +62,8 @@ inline nimbrel::RgbaImage solid(uint32_t width, uint32_t height, std::array<uint
 }
 
 inline void write_png(const fs::path& path, const nimbrel::RgbaImage& image) {
-  if (auto error = nimbrel::write_png_rgba(path, image)) throw std::runtime_error(error->text);
+  if (const auto written = nimbrel::write_png_rgba(path, image); !written.ok())
+    throw std::runtime_error(written.failure().cause);
 }
 
 inline void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -79,8 +80,8 @@ inline void fill_workspace(uint32_t count) {
 
 inline nimbrel::RgbaImage read_sprite(uint32_t id) {
   auto load = nimbrel::load_image(workspace() / (std::to_string(id) + ".png"), 4096);
-  if (!std::holds_alternative<nimbrel::RgbaImage>(load)) throw std::runtime_error("sprite unreadable");
-  return std::get<nimbrel::RgbaImage>(std::move(load));
+  if (!load.ok() || !std::holds_alternative<nimbrel::RgbaImage>(load.value())) throw std::runtime_error("sprite unreadable");
+  return std::get<nimbrel::RgbaImage>(std::move(load.value()));
 }
 
 inline bool is_placeholder(uint32_t id) {

@@ -28,8 +28,8 @@ Result<void> write_sprite_file(const std::filesystem::path& folder, uint32_t id,
 
 Result<void> write_sprite_image(const std::filesystem::path& folder, uint32_t id, const RgbaImage& image) {
   auto encoded = encode_png_rgba(image);
-  if (const auto* bad = std::get_if<ImageError>(&encoded)) return Failure{{}, bad->text, bad->io};
-  const auto& png = std::get<std::string>(encoded);
+  if (!encoded.ok()) return encoded.failure();
+  const auto& png = encoded.value();
   return write_sprite_file(folder, id, std::span(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
 }
 

@@ -65,7 +65,8 @@ CommandReply import_sprite_folder(const std::string& src_dir) {
     // load_image reads only regular files: a pipe or a folder named like a sprite is passed over,
     // like an unreadable or over-sized image and a sprite that fails to write.
     const auto load = load_image(path, kMaxSpriteSide);
-    if (const auto* image = std::get_if<RgbaImage>(&load)) (void)write_sprite_image(folder.value(), *id, *image);
+    if (!load.ok()) return;
+    if (const auto* image = std::get_if<RgbaImage>(&load.value())) (void)write_sprite_image(folder.value(), *id, *image);
   });
   if (failure) return CommandReply::error(*failure);
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
@@ -82,11 +83,11 @@ CommandReply inspect_sprite_folder(const std::string& src_dir) {
     const auto id = sprite_file_id(name);
     if (!id) return bad_names.push_back(shown);
     const auto size = read_image_size(path);
-    const auto* header = std::get_if<ImageSize>(&size);
-    if (!header) return bad_names.push_back(shown);
-    if (header->width > kMaxSpriteSide || header->height > kMaxSpriteSide) return too_large.push_back(shown);
+    if (!size.ok()) return bad_names.push_back(shown);
+    const auto& header = size.value();
+    if (header.width > kMaxSpriteSide || header.height > kMaxSpriteSide) return too_large.push_back(shown);
     valid_ids.push_back(*id);
-    if (header->width > kOversizeSide || header->height > kOversizeSide) oversize.push_back(shown);
+    if (header.width > kOversizeSide || header.height > kOversizeSide) oversize.push_back(shown);
   });
   if (failure) return CommandReply::error(*failure);
   std::sort(valid_ids.begin(), valid_ids.end());

@@ -78,15 +78,15 @@ RgbaImage cut_frame(const RgbaImage& sheet, const SheetGeometry& g, Layout layou
 CommandReply import_sprite_file(uint32_t id, const std::string& src_path) {
   if (id > kSpritePoolCeiling) return CommandReply::error(sprite_id_beyond_pool(id));
   const auto load = load_image(src_path, kMaxSpriteSide);
-  if (const auto* bad = std::get_if<ImageError>(&load)) return CommandReply::error(log_error(kUnreadableImage, bad->text));
-  if (const auto* oversize = std::get_if<OversizeImage>(&load)) {
+  if (!load.ok()) return CommandReply::error(log_failure(kUnreadableImage, load.failure()));
+  if (const auto* oversize = std::get_if<OversizeImage>(&load.value())) {
     const auto limit = std::to_string(kMaxSpriteSide);
     return CommandReply::error("Sprite must be no larger than " + limit + "x" + limit + " (got " +
                                std::to_string(oversize->size.width) + "x" + std::to_string(oversize->size.height) + ")");
   }
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
-  if (const auto written = write_sprite_image(folder.value(), id, std::get<RgbaImage>(load)); !written.ok())
+  if (const auto written = write_sprite_image(folder.value(), id, std::get<RgbaImage>(load.value())); !written.ok())
     return CommandReply::error(map_sprite_write_error(written.failure()));
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
   return reply_sprite_list(list_sprites());
@@ -94,7 +94,7 @@ CommandReply import_sprite_file(uint32_t id, const std::string& src_path) {
 
 CommandReply import_sprite_sheet(const std::string& src_path, const std::string& sheet_type, uint32_t start_id) {
   const auto load = load_image(src_path, kMaxSheetSide);
-  if (const auto* bad = std::get_if<ImageError>(&load)) return CommandReply::error(log_error(kUnreadableImage, bad->text));
+  if (!load.ok()) return CommandReply::error(log_failure(kUnreadableImage, load.failure()));
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
   const SheetGeometry* geometry = nullptr;
@@ -102,7 +102,7 @@ CommandReply import_sprite_sheet(const std::string& src_path, const std::string&
     if (g.type == sheet_type) geometry = &g;
   if (!geometry) return CommandReply::error("Unknown sheet type: " + sheet_type);
   // A sheet too large for any geometry was refused from its header and is simply the wrong size.
-  const auto* sheet = std::get_if<RgbaImage>(&load);
+  const auto* sheet = std::get_if<RgbaImage>(&load.value());
   const auto layout = sheet ? match_layout(*geometry, *sheet) : std::nullopt;
   if (!layout) return CommandReply::error(resolution_message(*geometry));
   const uint64_t last_id = uint64_t{start_id} + geometry->ids - 1;

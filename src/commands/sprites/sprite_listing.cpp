@@ -32,8 +32,8 @@ Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
 
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head) {
   const auto size = png_header_size(head);
-  if (const auto* bad = std::get_if<ImageError>(&size)) return Failure{bad->text};
-  return std::pair{std::get<ImageSize>(size).width, std::get<ImageSize>(size).height};
+  if (!size.ok()) return Failure{size.failure().cause};
+  return std::pair{size.value().width, size.value().height};
 }
 
 Result<std::vector<SpriteFileEntry>> list_sprite_files(const fs::path& folder,
