@@ -30,9 +30,9 @@ void write_bin_status_info(std::string& out, const BinCheck& check) {
 
 CommandReply bin_status(const std::string& path, const std::string& app_version) {
   const auto file = read_bin_file(path);
-  if (const auto* problem = std::get_if<BinFileProblem>(&file))
-    return status_only(*problem == BinFileProblem::missing ? "missing" : "unsigned");
-  const BinCheck check = check_bin_image(std::get<std::vector<uint8_t>>(file));
+  if (!file.ok())
+    return status_only(file.failure().code == std::errc::no_such_file_or_directory ? "missing" : "unsigned");
+  const BinCheck check = check_bin_image(file.value());
   if (!check.ok) return status_only("unsigned");
 
   std::string out;

@@ -37,8 +37,8 @@ struct SpriteSize {
 CommandReply import_sprites_from_bin(const std::string& bin_path, const std::string& app_version, uint32_t base,
                                      uint32_t size_table, uint32_t count) {
   const auto file = read_bin_file(bin_path);
-  if (std::holds_alternative<BinFileProblem>(file)) return CommandReply::error(kNotRecognized);
-  const std::span<const uint8_t> image = std::get<std::vector<uint8_t>>(file);
+  if (!file.ok()) return CommandReply::error(kNotRecognized);
+  const std::span<const uint8_t> image = file.value();
   const BinCheck check = check_bin_image(image);
   if (!check.ok) return CommandReply::error(kNotRecognized);
   if (compare_versions(check.bin_version, check.min_app_version, app_version) != VersionVerdict::usable)
