@@ -18,27 +18,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> write_placeholder(const fs::path& folder, uint32_t id) {
+Result<void> write_placeholder(const fs::path& folder, uint32_t id) {
   if (const auto written = write_placeholder_sprite(folder, id); !written.ok())
-    return map_sprite_write_error(written.failure());
-  return std::nullopt;
+    return Failure{map_sprite_write_error(written.failure())};
+  return {};
 }
 
 // One copy: the source sprite's PNG as dest, or a placeholder when the source has none it can
 // give. `sealed` is reused across copies so that only one entry is held at a time.
-std::optional<std::string> copy_sprite(const ZipReader& zip, const fs::path& folder, const SpriteCopy& copy, ByteVector& sealed) {
+Result<void> copy_sprite(const ZipReader& zip, const fs::path& folder, const SpriteCopy& copy, ByteVector& sealed) {
   const ZipEntry* entry = zip.find(sprite_entry_name(copy.src));
   if (!entry || !ZipReader::check_readable(*entry).ok()) return write_placeholder(folder, copy.dest);
   if (const auto read = zip.read(*entry, sealed, kSpriteEntryLimit + kSealOverhead); !read.ok())
-    return map_sprite_read_error(read.failure().cause);
+    return Failure{map_sprite_read_error(read.failure().cause)};
   const auto png = open_sealed(sealed, SealPurpose::sprite(copy.src));
   if (!png) {
     write_diagnostic_line("[nmbr] sprite #" + std::to_string(copy.src) + " could not be read from the source project ()");
     return write_placeholder(folder, copy.dest);
   }
   if (const auto written = write_sprite_file(folder, copy.dest, *png); !written.ok())
-    return log_error(kSpritesUnreadable, written.failure().cause);
-  return std::nullopt;
+    return Failure{log_error(kSpritesUnreadable, written.failure().cause)};
+  return {};
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ CommandReply import_sprites_from_nmbr(const std::string& src_nmbr_path, const st
   if (!zip.ok()) return CommandReply::error(map_sprite_read_error(zip.failure().cause));
   ByteVector sealed;
   for (const auto& copy : mappings)
-    if (auto failure = copy_sprite(*zip.value(), folder, copy, sealed)) return CommandReply::error(*failure);
+    if (const auto copied = copy_sprite(*zip.value(), folder, copy, sealed); !copied.ok())
+      return CommandReply::error(copied.error());
 
   if (auto failure = fill_sprite_slots(folder, 0)) return CommandReply::error(*failure);
   return reply_sprite_list(list_sprites());

@@ -24,14 +24,14 @@ namespace {
 
 constexpr std::string_view kFolderUnreadable = "Could not read that folder.";
 
-std::string folder_error(int e) { return map_io_error(kFolderUnreadable, {e, std::system_category()}); }
+Failure folder_failure(int e) { return Failure{map_io_error(kFolderUnreadable, {e, std::system_category()})}; }
 
-// Calls `visit(name)` for every entry of `dir` but "." and "..", in listing order. Returns the
+// Calls `visit(name)` for every entry of `dir` but "." and "..", in listing order. Fails with the
 // rejection when the folder or one of its entries cannot be read.
 template <class Visit>
-std::optional<std::string> for_each_entry(const std::string& dir, Visit visit) {
+Result<void> for_each_entry(const std::string& dir, Visit visit) {
   DIR* listing = ::opendir(dir.c_str());
-  if (!listing) return folder_error(errno);
+  if (!listing) return folder_failure(errno);
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
@@ -40,8 +40,8 @@ std::optional<std::string> for_each_entry(const std::string& dir, Visit visit) {
   }
   const int listing_errno = errno;
   ::closedir(listing);
-  if (listing_errno) return folder_error(listing_errno);
-  return std::nullopt;
+  if (listing_errno) return folder_failure(listing_errno);
+  return {};
 }
 
 void write_text_list(std::string& out, std::vector<std::string> names) {
@@ -59,7 +59,7 @@ void write_text_list(std::string& out, std::vector<std::string> names) {
 CommandReply import_sprite_folder(const std::string& src_dir) {
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
-  const auto failure = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
+  const auto listed = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
     const auto id = sprite_file_id(name);
     if (!id || *id > kSpritePoolCeiling) return;
     // load_image reads only regular files: a pipe or a folder named like a sprite is passed over,
@@ -68,7 +68,7 @@ CommandReply import_sprite_folder(const std::string& src_dir) {
     if (!load.ok()) return;
     if (const auto* image = std::get_if<RgbaImage>(&load.value())) (void)write_sprite_image(folder.value(), *id, *image);
   });
-  if (failure) return CommandReply::error(*failure);
+  if (!listed.ok()) return CommandReply::error(listed.error());
   if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
   return reply_sprite_list(list_sprites());
 }
@@ -76,7 +76,7 @@ CommandReply import_sprite_folder(const std::string& src_dir) {
 CommandReply inspect_sprite_folder(const std::string& src_dir) {
   std::vector<uint32_t> valid_ids;
   std::vector<std::string> bad_names, oversize, too_large;
-  const auto failure = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
+  const auto listed = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     const std::string shown = is_valid_utf8(name) ? std::string(name) : std::string();
@@ -89,7 +89,7 @@ CommandReply inspect_sprite_folder(const std::string& src_dir) {
     valid_ids.push_back(*id);
     if (header.width > kOversizeSide || header.height > kOversizeSide) oversize.push_back(shown);
   });
-  if (failure) return CommandReply::error(*failure);
+  if (!listed.ok()) return CommandReply::error(listed.error());
   std::sort(valid_ids.begin(), valid_ids.end());
   std::string out;
   out.reserve(128);

@@ -62,22 +62,22 @@ Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
     return Failure{map_io_error(kSpritesUnreadable, {errno, std::system_category()})};
   }
   std::vector<SpriteInfo> sprites;
-  std::optional<std::string> failure;
+  Result<void> listed;
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
     const auto id = sprite_file_id(entry->d_name);
     if (!id) continue;
     const auto size = read_png_size(::dirfd(listing), entry->d_name);
     if (!size.ok()) {
-      failure = map_sprite_read_error(size.error());
+      listed = Failure{map_sprite_read_error(size.error())};
       break;
     }
     sprites.push_back({*id, size.value().first, size.value().second});
     errno = 0;
   }
-  if (!failure && errno) failure = map_io_error(kSpritesUnreadable, {errno, std::system_category()});
+  if (listed.ok() && errno) listed = Failure{map_io_error(kSpritesUnreadable, {errno, std::system_category()})};
   ::closedir(listing);
-  if (failure) return Failure{*failure};
+  if (!listed.ok()) return listed.failure();
   std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteInfo& a, const SpriteInfo& b) { return a.id < b.id; });
   return sprites;
 }
