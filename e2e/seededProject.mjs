@@ -3,7 +3,7 @@
 // command seals it into a new project file, and File ▸ Open Project… opens that file.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { find, hasText, until } from './page.mjs';
 
 /** A monster record with the catalog's default stats and the given fields. */
@@ -30,27 +30,50 @@ export function linkRecord(targetId) {
   return { targetId, conditionSets: [], authors: [] };
 }
 
-/** From the launch page: opens a project whose roster `edit` prepared from a blank one. */
-export async function openSeededProject(app, name, edit) {
+/** From the launch page: creates a blank project through "+ New Project"; answers its path. */
+export async function createBlankProject(app) {
   const folder = join(app.xdg.root, 'rosters');
   await mkdir(folder, { recursive: true });
   const blank = join(folder, 'Blank.nmbr');
-  const seeded = join(folder, `${name}.nmbr`);
-
   await app.answerDialogs([blank]);
   await (await find(app, `//button[${hasText('+ New Project')}]`, 'button "+ New Project"')).click();
   await until(app, `return document.body.innerText.includes('Untitled Roster')`, 'the new project');
+  return blank;
+}
+
+/**
+ * Writes a project file through the program's own save command: the blank project's roster as
+ * `edit` changes it, with the sprites of the working folder as they are now. Answers its path.
+ */
+export async function writeSeededProject(app, blank, name, edit) {
   const json = await app.invoke('load_project', { path: blank });
   assert.ok(json.ok, json.error);
   const doc = JSON.parse(json.value);
   edit(doc);
   doc.meta.rosterTitle = name;
+  const seeded = join(dirname(blank), `${name}.nmbr`);
   const saved = await app.invoke('save_project', { path: seeded, projectJson: JSON.stringify(doc) });
   assert.ok(saved.ok, saved.error);
+  return seeded;
+}
 
-  await app.answerDialogs([seeded]);
+/** Opens a project file through File ▸ Open Project… and waits for its roster title. */
+export async function openProjectFile(app, path, title) {
+  await app.answerDialogs([path]);
   await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'menu File')).click();
   await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Open Project…')}]]`, 'Open Project…')).click();
-  await until(app, `return document.body.innerText.includes(arguments[0])`, 'the seeded project', name);
+  // The launch page's recent list may name the project too: the editor page must show it.
+  await until(
+    app,
+    `return document.querySelector('.editor-page:not([aria-busy=true])')?.innerText.includes(arguments[0])`,
+    `the project ${title}`,
+    title
+  );
   await until(app, `return !document.querySelector('[role=dialog]')`, 'no dialog');
+}
+
+/** From the launch page: opens a project whose roster `edit` prepared from a blank one. */
+export async function openSeededProject(app, name, edit) {
+  const blank = await createBlankProject(app);
+  await openProjectFile(app, await writeSeededProject(app, blank, name, edit), name);
 }
