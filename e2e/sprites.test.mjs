@@ -1,13 +1,13 @@
 // The Sprites tab in the real program, with real image files: folder and sheet imports past the
 // pool end, export, save and reopen, the missing-frames prompts after opening and after an undo
-// past a deletion, reset, and a pool of 65,536 sprites.
+// past a deletion, reset, a pool of 65,536 sprites, and moving through the grid with the keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { sleep, startApp } from './harness.mjs';
 import { blob, pngSize, writePng } from './images.mjs';
-import { By, Key, WAIT, find, hasText, shots, until } from './page.mjs';
+import { By, Key, WAIT, find, hasText, shots, until, waitFor } from './page.mjs';
 
 /** A button of the page outside the hidden tabs (every tab stays mounted). */
 const button = (app, text) => find(app, `//button[${hasText(text)}][not(ancestor::*[@hidden])]`, `button "${text}"`);
@@ -291,4 +291,110 @@ async function spriteRoad(app) {
   await app.exec(`document.querySelector('.sprites-tab .sprite-grid').scrollTop = 0`);
   await find(app, `//button[contains(@class,'sprite-cell')][.//span[${hasText('#0')}]]`, 'the first cell');
   await shot(app, 'sprites-65536-top');
+}
+
+test('moving through the sprite grid with the keys', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'sprites-keys', () => keyboardRoad(app));
+});
+
+/** The grid as the keys leave it: focused cell, selection, anchor, and whether the focus is in view. */
+const gridState = (app) =>
+  app.exec(`
+    const grid = document.querySelector('.sprites-tab .sprite-grid');
+    const focused = document.activeElement?.closest('.sprite-cell');
+    const view = grid.getBoundingClientRect();
+    const box = focused?.getBoundingClientRect();
+    return {
+      focus: focused && grid.contains(focused) ? Number(focused.dataset.tipId) : null,
+      inView: !!box && box.top >= view.top && box.bottom <= view.bottom,
+      ring: !!focused && getComputedStyle(focused).outlineStyle === 'solid',
+      pressed: [...grid.querySelectorAll('.sprite-cell[aria-pressed=true]')].map((c) => Number(c.dataset.tipId)),
+      anchor: Number(grid.querySelector('.sprite-cell.selected')?.dataset.tipId ?? NaN),
+      tabStops: grid.querySelectorAll('.sprite-cell[tabindex="0"]').length,
+      columns: grid.querySelector('.sprite-row').children.length,
+      scrollTop: grid.scrollTop,
+      atBottom: grid.scrollTop + grid.clientHeight >= grid.scrollHeight - 1,
+      count: document.querySelector('.sprites-tab .selected-count')?.textContent ?? null,
+      active: document.activeElement?.outerHTML.slice(0, 120)
+    };`);
+
+/** Presses a key (with modifiers held) and waits until the focus is in view on `focus` (an id, or a test). */
+async function key(app, keyName, focus, ...modifiers) {
+  const arrived = typeof focus === 'function' ? focus : (id) => id === focus;
+  let actions = app.driver.actions();
+  for (const m of modifiers) actions = actions.keyDown(m);
+  actions = actions.sendKeys(keyName);
+  for (const m of modifiers.reverse()) actions = actions.keyUp(m);
+  await actions.perform();
+  let state;
+  return waitFor(async () => {
+    state = await gridState(app);
+    return state.focus !== null && arrived(state.focus) && state.inView ? state : null;
+  }, `the focus on ${focus}`).catch((error) => {
+    error.message += ` (the grid: ${JSON.stringify(state)})`;
+    throw error;
+  });
+}
+
+async function keyboardRoad(app) {
+  const project = join(app.xdg.root, 'Keys.nmbr');
+  await app.answerDialogs([project]);
+  await press(app, '+ New Project');
+  await until(app, `return location.pathname === '/project'`, 'the editor');
+  await openSpritesTab(app);
+  // Laid out: the first row holds as many cells as the width takes.
+  await until(app, `return document.querySelector('.sprites-tab .sprite-row')?.children.length > 1`, 'the grid laid out');
+  const before = await gridState(app);
+  assert.equal(before.tabStops, 1, 'one cell in the tab order');
+  const columns = before.columns;
+
+  await (await find(app, `//section[contains(@class,'sprites-tab')]//button[contains(@class,'sprite-cell')][@data-tip-id='0']`)).click();
+  let state = await key(app, Key.ARROW_RIGHT, 1);
+  assert.deepEqual([state.pressed, state.anchor, state.ring], [[1], 1, true]);
+  state = await key(app, Key.ARROW_DOWN, 1 + columns);
+  assert.deepEqual([state.pressed, state.anchor], [[1 + columns], 1 + columns]);
+  state = await key(app, Key.ARROW_LEFT, columns);
+  state = await key(app, Key.ARROW_UP, 0);
+  assert.deepEqual(state.pressed, [0]);
+
+  // Shift stretches the selection from the anchor; Ctrl moves the focus alone, Ctrl+Space toggles.
+  state = await key(app, Key.ARROW_RIGHT, 1, Key.SHIFT);
+  state = await key(app, Key.ARROW_RIGHT, 2, Key.SHIFT);
+  assert.deepEqual([state.pressed, state.anchor, state.count], [[0, 1, 2], 0, '3 selected']);
+  state = await key(app, Key.ARROW_RIGHT, 3, Key.CONTROL);
+  state = await key(app, Key.ARROW_RIGHT, 4, Key.CONTROL);
+  assert.deepEqual(state.pressed, [0, 1, 2]);
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.SPACE).keyUp(Key.CONTROL).perform();
+  await until(app, `return document.querySelector('.sprites-tab .selected-count')?.textContent === '4 selected'`, '4 selected');
+
+  // End and Home reach the ends of the pool, scrolling the grid; pages move a screenful of rows.
+  state = await key(app, Key.END, 612);
+  assert.ok(state.atBottom, 'scrolled to the bottom');
+  assert.deepEqual(state.pressed, [612]);
+  await shot(app, 'sprites-keys-end');
+  const bottom = state.scrollTop;
+  state = await key(app, Key.PAGE_UP, (id) => id < 612);
+  const rowsUp = (612 - state.focus) / columns;
+  assert.ok(Number.isInteger(rowsUp) && rowsUp > 1, `PageUp moved ${rowsUp} rows`);
+  assert.ok(state.scrollTop < bottom, 'PageUp scrolled up');
+  state = await key(app, Key.PAGE_DOWN, 612);
+  state = await key(app, Key.HOME, 0);
+  assert.equal(state.scrollTop, 0);
+
+  // Scrolled away with the wheel, the focused cell keeps its focus and the next key brings it back.
+  for (const row of [1, 2, 3]) await key(app, Key.ARROW_DOWN, columns * row);
+  await key(app, Key.ARROW_RIGHT, columns * 3 + 1);
+  await app.exec(`const g = document.querySelector('.sprites-tab .sprite-grid'); g.scrollTop = g.scrollHeight; g.dispatchEvent(new Event('scroll'));`);
+  await until(app, `return document.activeElement?.dataset.tipId === '${columns * 3 + 1}'`, 'the focus kept while scrolled away');
+  state = await key(app, Key.ARROW_DOWN, columns * 4 + 1);
+  assert.deepEqual(state.pressed, [columns * 4 + 1]);
+  await shot(app, 'sprites-keys-focus');
+
+  // Shift+Tab leaves the grid for the tool bar, and Tab comes back to the same cell.
+  await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+  await until(app, `return document.activeElement?.textContent === 'Reset sprites'`, 'the focus on the tool bar');
+  await app.driver.actions().sendKeys(Key.TAB).perform();
+  await until(app, `return document.activeElement?.dataset.tipId === '${columns * 4 + 1}'`, 'the focus back on the cell');
 }

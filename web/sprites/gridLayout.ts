@@ -48,3 +48,18 @@ export function centredScrollTop(geometry: GridGeometry, index: number, viewHeig
   const top = rowTop(geometry, row) + geometry.cellHeight / 2 - viewHeight / 2;
   return Math.max(0, Math.min(top, geometry.totalHeight - viewHeight));
 }
+
+/** The whole rows the view shows: the step of PageUp and PageDown. */
+export function rowsPerView(geometry: GridGeometry, viewHeight: number): number {
+  return Math.max(1, Math.floor((viewHeight - 2 * gridPadding + cellGap) / (geometry.cellHeight + cellGap)));
+}
+
+/** The scroll position nearest to `scrollTop` at which the cell's whole row is in view. */
+export function scrollTopShowing(geometry: GridGeometry, index: number, scrollTop: number, viewHeight: number): number {
+  const top = rowTop(geometry, Math.floor(index / geometry.columns)) - gridPadding;
+  const bottom = top + geometry.cellHeight + 2 * gridPadding;
+  let next = scrollTop;
+  if (bottom > next + viewHeight) next = bottom - viewHeight;
+  if (top < next) next = top;
+  return Math.max(0, Math.min(next, geometry.totalHeight - viewHeight));
+}

@@ -89,6 +89,8 @@ export class SpritesTabState {
   readonly sheetLastStart = $derived(lastSheetStart(this.sheetIdsWritten));
 
   select(id: number, keys: { shift: boolean; ctrl: boolean }): void {
+    // The cover takes the grid's clicks; keys reaching a focused cell are held back the same way.
+    if (this.busy) return;
     this.selection = clickSelection(this.selection, id, keys);
   }
 
