@@ -1,15 +1,17 @@
 // The firmware link and the update check as the user meets them in the real window: the start-up
 // reminders and their order, linking genuine, foreign-key, too-old and truncated images, the
-// menu-bar indicator and its menu, links that went bad between starts, and the update banner from
-// a feed served on 127.0.0.1.
+// menu-bar indicator and its menu, links that went bad between starts, the import of the
+// firmware's built-in sprites into the Sprites tab, and the update banner from a feed served on
+// 127.0.0.1.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { startApp } from './harness.mjs';
-import { unsignedImage, writeSignedImage } from './firmwareImages.mjs';
+import { APP_IDENTIFIER, startApp } from './harness.mjs';
+import { PACK, unsignedImage, writeSignedImage } from './firmwareImages.mjs';
+import { pngSize } from './images.mjs';
 import { chooseMenuRow, find, hasText, shots, until, waitFor } from './page.mjs';
 
 const dialogPath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
@@ -154,6 +156,139 @@ test('firmware link: reminders in order, every kind of image, the indicator, and
     await waitIndicator(app, 'No Nimbrel .bin file linked. Click to link file.');
     assert.deepEqual(await indicator(app), ['No Nimbrel .bin file linked. Click to link file.', '']);
     assert.equal(await stored(app, 'nimbrel-app:nmbBinPath'), null);
+  });
+});
+
+/** The built-in sprites of the test images: solid colours in three widths, some empty, some see-through. */
+const packSprite = (i) => {
+  if (i % 50 === 7) return { width: 0, height: 0, pixel: 0 };
+  if (i % 50 === 9) return { width: 24, height: 16, pixel: 0x07e0 };
+  const colours = [0xf800, 0x07c0, 0x001f, 0xffe0, 0xf81f, 0x07ff, 0xfd20];
+  return { width: 16 + (i % 3) * 8, height: 16 + (i % 2) * 16, pixel: colours[i % colours.length] };
+};
+
+const importButton = "//section[contains(@class,'sprites-tab')]//button[normalize-space(.)='Import from Nimbrel .bin']";
+
+/** The import button's enabled state and the tooltip of the wrapper that carries it. */
+const importButtonState = (app) =>
+  app.exec(`const b = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+    return b && [!b.disabled, b.parentElement.title];`, importButton);
+
+/** The tooltip text of a grid cell, as the grid shows it on hover. */
+async function cellTip(app, id) {
+  await app.exec(`document.querySelector('.sprites-tab .sprite-cell[data-tip-id="' + arguments[0] + '"]')
+    .dispatchEvent(new PointerEvent('pointerover', { bubbles: true }))`, id);
+  return until(app, "return document.querySelector('.sprites-tab .sprite-tip')?.textContent ?? null", `tooltip of #${id}`);
+}
+
+/** The prompt with the button: its title and text; answers it with that button. */
+async function answerPrompt(app, buttonText) {
+  const xpath = `//*[@role='dialog'][.//button[${hasText(buttonText)}]]`;
+  const dialog = await find(app, xpath, `a prompt with "${buttonText}"`);
+  const text = await app.exec(
+    "return [arguments[0].querySelector('.app-dialog-title')?.textContent.trim(), arguments[0].querySelector('.app-dialog-body')?.textContent.trim()]",
+    dialog
+  );
+  await (await find(app, `${xpath}//button[${hasText(buttonText)}]`)).click();
+  await until(app, 'return !document.evaluate(arguments[0], document, null, 9, null).singleNodeValue', 'the prompt to close', xpath);
+  return text;
+}
+
+async function workspaceFolder(app) {
+  const root = join(app.appCache, 'sprite-workspace');
+  const [dir] = (await readdir(root, { withFileTypes: true })).filter((e) => e.isDirectory());
+  return join(root, dir.name);
+}
+
+test('firmware sprites: the Sprites tab imports the linked image\'s built-in sprites over the default ids', async (t) => {
+  await mkdir(shots, { recursive: true });
+  const app = await startApp();
+  t.after(() => app.stop());
+  const files = join(app.xdg.root, 'firmware');
+  await mkdir(files);
+  const image = await writeSignedImage(join(files, 'nimbrel.bin'), unsignedImage({ sprites: packSprite }));
+
+  await app.answerDialogs([join(app.xdg.root, 'Pack.nmbr')]);
+  await (await find(app, `//button[${hasText('+ New Project')}]`)).click();
+  await until(app, "return location.pathname === '/project'", 'the editor');
+  await until(app, "return !document.querySelector('[role=dialog]')", 'no dialog');
+  await (await find(app, `//*[@role='tab'][${hasText('Sprites')}]`, 'the Sprites tab')).click();
+  // One sprite past the default ids, which the import must leave as it is.
+  await (await find(app, `//section[contains(@class,'sprites-tab')]//button[${hasText('Add')}]`)).click();
+  await until(
+    app,
+    `const grid = document.querySelector('.sprites-tab .sprite-grid');
+     grid.scrollTop = grid.scrollHeight;
+     grid.dispatchEvent(new Event('scroll'));
+     return [...grid.querySelectorAll('.sprite-label')].at(-1)?.textContent === '#613';`,
+    'the added sprite #613 at the end of the grid'
+  );
+  const dir = await workspaceFolder(app);
+
+  await t.test('without a linked image the button is disabled and says how to link one', async () => {
+    await app.exec("document.querySelector('.sprites-tab .sprite-grid').scrollTop = 0");
+    assert.deepEqual(await importButtonState(app), [false, 'Link a Nimbrel .bin first (App → Link Nimbrel .bin…).']);
+    await app.screenshot(join(shots, 'firmware-import-unlinked.png'));
+  });
+
+  await t.test('linked: the prompt names the default ids; "Cancel" leaves the pool alone', async () => {
+    await app.answerDialogs([image]);
+    await chooseMenuRow(app, 'App', 'Link Nimbrel .bin…');
+    await waitIndicator(app, 'Nimbrel .bin: v1.2.0');
+    assert.deepEqual(await importButtonState(app), [true, 'Import default sprites from linked Nimbrel .bin']);
+    await (await find(app, importButton)).click();
+    await find(app, `//*[@role='dialog'][.//*[${hasText('Import default sprites from linked Nimbrel .bin?')}]]`, 'the import prompt');
+    await app.screenshot(join(shots, 'firmware-import-prompt.png'));
+    assert.deepEqual(await answerPrompt(app, 'Cancel'), [
+      'Import default sprites from linked Nimbrel .bin?',
+      'This will overwrite any current sprites occupying the default sprite IDs #0 - #612. This cannot be undone.'
+    ]);
+    assert.deepEqual(await pngSize(join(dir, '0.png')), [1, 1]);
+  });
+
+  await t.test('"Import" writes every built-in sprite, shows it in the grid, and keeps the ids past the pack', async () => {
+    await app.exec("document.querySelector('.sprites-tab .sprite-grid').scrollTop = 0");
+    await (await find(app, importButton)).click();
+    await answerPrompt(app, 'Import');
+    await until(app, "return document.querySelector('.sprites-tab .busy-cover') === null", 'the import to end');
+    for (const id of [0, 1, 2, 7, 9, 612]) {
+      const { width, height } = packSprite(id);
+      assert.deepEqual(await pngSize(join(dir, `${id}.png`)), [Math.max(width, 1), Math.max(height, 1)], `sprite #${id}`);
+    }
+    assert.deepEqual(await pngSize(join(dir, '613.png')), [1, 1]);
+    assert.equal((await readdir(dir)).filter((f) => f.endsWith('.png')).length, 614);
+    assert.equal(await cellTip(app, 2), 'Sprite ID: 2\n32 x 16 pixels');
+    // The grid draws the new files, not the 1 × 1 placeholders it had before.
+    await until(
+      app,
+      `const imgs = [...document.querySelectorAll('.sprites-tab .sprite-cell img')].slice(0, 6);
+       return imgs.length === 6 && imgs.every((i) => i.complete && i.naturalWidth >= 16);`,
+      'the imported images drawn'
+    );
+    assert.match(await app.exec("return document.querySelector('.memory-bar').textContent"), /Sprite memory\s*\d+\.\d%/);
+    assert.ok((await app.invoke('plugin:window|title')).value.startsWith('*'), 'the project is marked unsaved');
+    await app.screenshot(join(shots, 'firmware-import-done.png'));
+  });
+
+  await t.test('in the smallest window the tool bar scrolls sideways and cuts no button', async () => {
+    const stateFile = join(app.xdg.config, APP_IDENTIFIER, '.window-state.json');
+    await mkdir(dirname(stateFile), { recursive: true });
+    await writeFile(stateFile, JSON.stringify({ main: { width: 960, height: 600 } }));
+    assert.deepEqual(await app.invoke('plugin:window-state|restore_state', { label: 'main', flags: 1 }), { ok: true, value: null });
+    await until(app, 'return window.innerWidth === 960', 'the 960 px window');
+    const cut = await app.exec(`return [...document.querySelectorAll('.sprites-tab .sprite-toolbar button')]
+      .filter((b) => b.scrollWidth > b.clientWidth).map((b) => b.textContent)`);
+    assert.deepEqual(cut, []);
+    await app.screenshot(join(shots, 'firmware-import-960.png'));
+  });
+
+  await t.test('an image that changed since it was linked is refused, and the pool is kept', async () => {
+    const before = await pngSize(join(dir, '0.png'));
+    await writeFile(image, (await readFile(image)).subarray(0, -1));
+    await (await find(app, importButton)).click();
+    await answerPrompt(app, 'Import');
+    assert.deepEqual(await answerPrompt(app, 'OK'), ['Sprite operation failed', 'The linked .bin is no longer recognized.']);
+    assert.deepEqual(await pngSize(join(dir, '0.png')), before);
   });
 });
 

@@ -5,6 +5,8 @@ import { projectStore } from '../document';
 import { lastSpriteIdCeiling } from '../document/limits';
 import type { SpriteOwner } from '../document/spriteRuns';
 import { ownerRuns } from '../document/spriteOwnership';
+import { linkedBin } from '../firmware/linkedBin.svelte';
+import { spritePackArgs } from '../firmware/spritePackArgs';
 import { openFileDialog, type DialogFilter } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
 import type { MenuItem } from '../shell/menuItem';
@@ -18,6 +20,7 @@ import {
   importSpriteFile,
   importSpriteFolder,
   importSpriteSheet,
+  importSpritesFromBin,
   inspectSpriteFolder,
   type SheetType
 } from './commands';
@@ -85,6 +88,7 @@ export class SpritesTabState {
 
   readonly tail = $derived(deletableTail(this.selection.ids, projectStore));
   readonly canAdd = $derived(!this.busy && projectStore.maxSpriteId < lastSpriteIdCeiling);
+  readonly canImportFromBin = $derived(!this.busy && linkedBin.ready);
   readonly sheetIdsWritten = $derived(sheetTypes.find((type) => type.value === this.sheetType)?.idsWritten ?? 1);
   readonly sheetLastStart = $derived(lastSheetStart(this.sheetIdsWritten));
 
@@ -245,6 +249,25 @@ export class SpritesTabState {
       }
       await this.#busyWork(async () => projectStore.setSprites(await importSpriteFolder(folder)));
     });
+  }
+
+  /** Writes the linked firmware's built-in sprites over ids 0 to the profile's count − 1. */
+  async importFromBin(): Promise<void> {
+    const path = linkedBin.path;
+    if (!this.canImportFromBin || path === null) return;
+    // A profile value the command channel would refuse is explained before anything is asked.
+    const args = spritePackArgs(projectStore.data.firmwareProfile.spritePack);
+    if ('error' in args) return report(args.error);
+    const confirmed = await dialogs.confirm({
+      title: 'Import default sprites from linked Nimbrel .bin?',
+      kind: 'warning',
+      confirmLabel: 'Import',
+      body: `This will overwrite any current sprites occupying the default sprite IDs #0 - #${args.count - 1}. This cannot be undone.`
+    });
+    if (!confirmed) return;
+    await this.#busyWork(async () =>
+      projectStore.setSprites(await importSpritesFromBin(path, args.base, args.sizeTable, args.count))
+    );
   }
 
   openSheetDialog(): void {
