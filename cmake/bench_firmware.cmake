@@ -3,6 +3,6 @@
 if(NIMBREL_TEST_BUILD)
   add_executable(bench_firmware ${CMAKE_SOURCE_DIR}/bench/firmware/firmware_bench.cpp)
   target_link_libraries(bench_firmware PRIVATE nimbrel_core)
-  target_include_directories(bench_firmware PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR})
+  target_include_directories(bench_firmware PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(bench_firmware PRIVATE NIMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

@@ -155,7 +155,7 @@ int main() {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   TempFolder root;
   const fs::path image = root.write("firmware.bin", image_with_pack());
-  const fs::path floor_out = root.path / "floor", cache = root.path / "cache";
+  const fs::path floor_out = root / "floor", cache = root / "cache";
   fs::create_directories(floor_out);
 
   std::vector<double> status_ours, status_peer;
