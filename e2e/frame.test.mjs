@@ -264,9 +264,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await title.click();
     await press(app, Key.CONTROL, 'z');
     await value('');
-    // The title follows the field. Whether the mark goes too is left out: the document sometimes stays
-    // marked after its text is back at the saved one, a fault still to be found.
-    await waitFor(async () => (await app.invoke('plugin:window|title')).value.endsWith('Untitled Roster - Nimbrel App'), 'the untitled window title');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
     await press(app, Key.CONTROL, 'y');
     await value('Spring Roster');
     await waitTitle(app, '*Spring Roster - Nimbrel App');
@@ -295,9 +293,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await contextClickText(app, title);
     await row('Cut');
     await until(app, 'return arguments[0].value === ""', 'the cut', title);
-    // The title follows the field. Whether the mark goes too is left out: the document sometimes stays
-    // marked after its text is back at the saved one, a fault still to be found.
-    await waitFor(async () => (await app.invoke('plugin:window|title')).value.endsWith('Untitled Roster - Nimbrel App'), 'the untitled window title');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
     await contextClickText(app, title);
     await row('Paste');
     await until(app, 'return arguments[0].value === "Spring Roster"', 'the paste', title);

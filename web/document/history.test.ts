@@ -25,7 +25,7 @@ describe('History', () => {
 
   test('a chain of same-key steps each less than 600 ms apart stays one step however long it lasts', () => {
     const history = new History('s0');
-    for (let i = 0; i <= 20; i++) expect(history.record(`s${i + 1}`, title, 1000 + i * 500)).toBe(i > 0);
+    for (let i = 0; i <= 20; i++) history.record(`s${i + 1}`, title, 1000 + i * 500);
     expect(undoAll(history)).toEqual(['s0']);
   });
 
@@ -64,7 +64,8 @@ describe('History', () => {
     history.record('s2', null, 2);
     history.record('s3', title, 3);
     history.undo('s3');
-    expect(history.record('s4', title, 4)).toBe(false);
+    history.record('s4', title, 4);
+    expect(history.undoDepth).toBe(3);
   });
 
   test('an amended state is what the next step undoes to; restart forgets the steps and the key', () => {
@@ -75,6 +76,7 @@ describe('History', () => {
     expect(history.undo('s2')).toBe('s1 stamped');
     history.restart('fresh');
     expect([history.undoDepth, history.redoDepth, history.current]).toEqual([0, 0, 'fresh']);
-    expect(history.record('t1', title, 3)).toBe(false);
+    history.record('t1', title, 3);
+    expect(history.undoDepth).toBe(1);
   });
 });

@@ -29,11 +29,11 @@ export class History {
   }
 
   /**
-   * Records a step that ends at `snapshot`; true when it joined the previous step (same key, less
-   * than the coalescing window after the previous one). The time moves on in either case, so a
-   * chain of same-key steps stays one step however long it lasts.
+   * Records a step that ends at `snapshot`, or joins the previous step (same key, less than the
+   * coalescing window after the previous one). The time moves on in either case, so a chain of
+   * same-key steps stays one step however long it lasts.
    */
-  record(snapshot: string, key: CommitKey | null, now: number): boolean {
+  record(snapshot: string, key: CommitKey | null, now: number): void {
     const joins = key !== null && key === this.#lastKey && now - this.#lastTime < coalesceWindowMs;
     if (!joins) {
       pushBounded(this.#undoStack, this.#current);
@@ -42,7 +42,6 @@ export class History {
     this.#current = snapshot;
     this.#lastKey = key;
     this.#lastTime = now;
-    return joins;
   }
 
   /** The current state changed without a step of its own; the next undo returns to it. */

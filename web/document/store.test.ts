@@ -62,22 +62,23 @@ describe('history', () => {
 });
 
 describe('dirty', () => {
-  test('undo back to the saved text is clean; a joined step back to it stays dirty until looked at again', () => {
+  // Typing followed quickly by its undo inside the field, or by cutting the text away, reaches
+  // the store as steps that join the typing.
+  test.each([
+    ['an undo', (store: ProjectStore) => store.undo()],
+    ['a step joining the typing', (store: ProjectStore, clock: { t: number }) => ((clock.t += 100), store.setRosterTitle('Spring'))],
+    ['a separate step', (store: ProjectStore, clock: { t: number }) => ((clock.t += 600), store.setRosterTitle('Spring'))]
+  ])('typing back to the saved text by %s leaves nothing unsaved', (_, back) => {
     const { store, clock } = storeWithClock();
-    store.setRosterTitle('a');
-    expect(store.dirty).toBe(true);
-    store.undo();
-    expect(store.dirty).toBe(false);
-
-    store.setRosterTitle('a');
+    store.setRosterTitle('Spring');
+    store.markSaved();
+    clock.t += 600;
+    store.setRosterTitle('Spring R');
     clock.t += 100;
-    store.setRosterTitle('');
+    store.setRosterTitle('Spring Roster');
     expect(store.dirty).toBe(true);
-    clock.t += 600;
-    store.setRosterTitle('b');
-    clock.t += 600;
-    store.setRosterTitle('');
-    expect(store.dirty).toBe(false);
+    back(store, clock);
+    expect([store.data.meta.rosterTitle, store.dirty]).toEqual(['Spring', false]);
   });
 
   test('setSprites makes it dirty, markSaved right after makes it clean', () => {

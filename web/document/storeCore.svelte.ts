@@ -162,10 +162,10 @@ export class ProjectStoreCore {
    */
   protected commit(key: CommitKey | null = null): void {
     const snapshot = snapshotText(this.#data);
-    const joined = this.#history.record(snapshot, key, this.#now());
-    // A joined step may have passed through other texts since the last comparison, so it counts
-    // as a change until the next separate step, undo or save looks again.
-    this.#dirty = joined ? true : this.#differsFromSaved(snapshot);
+    this.#history.record(snapshot, key, this.#now());
+    // Steps that join the last one are compared too: typing quickly back to the saved text, or
+    // undoing the typing inside the field, leaves nothing to save.
+    this.#dirty = this.#differsFromSaved(snapshot);
     this.#syncDepths();
     this.#renewData();
   }
