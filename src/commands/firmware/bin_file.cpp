@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "commands/firmware/bin_image.h"
 #include "lib/posix_file.h"
 
@@ -36,7 +38,7 @@ Result<std::vector<uint8_t>> read_bin_file(const std::filesystem::path& path) {
   auto bytes = read_head(file.value().get(), kBinImageSize);
   if (!bytes.ok()) return bytes.failure();
   if (bytes.value().size() != kBinImageSize) return failure_because("the file shrank while it was read");
-  return std::vector<uint8_t>(bytes.value().begin(), bytes.value().end());
+  return std::move(bytes.value());
 }
 
 }  // namespace nimbrel
