@@ -47,6 +47,9 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
   }
   const eggIds = await ui.selectEggs(source, eggCap - projectStore.eggCount);
   if (!eggIds || eggIds.length === 0) return cancelled;
+  // User Timing marks: profilers and the import benchmark tell the import's own work from the
+  // sprite copy and from the page's redraw with them.
+  performance.mark('egg-import:chosen');
   const matches: NameMatch[] = findNameMatches(source, projectStore.data, eggIds);
   let decisions: Decisions = {};
   if (matches.length > 0) {
@@ -59,11 +62,14 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
     toasts.error('Not enough sprite ids are left for the imported sprites.');
     return cancelled;
   }
+  performance.mark('egg-import:planned');
   const copied = plan.spriteMappings.map((copy) => copy.dest);
   if (copied.length > 0) {
     ui.setBusy(true);
     try {
-      projectStore.setSprites(await importSpritesFromNmbr(path, plan.spriteMappings));
+      const sprites = await importSpritesFromNmbr(path, plan.spriteMappings);
+      performance.mark('egg-import:copied');
+      projectStore.setSprites(sprites);
     } catch (cause) {
       console.error('[egg import] sprite copy failed', cause);
       await clearCopied(copied);
@@ -78,6 +84,7 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
     toasts.error('Could not import the eggs.');
     return cancelled;
   }
+  performance.mark('egg-import:applied');
   await ui.showSummary(plan.warnings, projectStore.spriteOverBudget);
   return { status: 'ok' };
 }
