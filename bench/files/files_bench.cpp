@@ -1,14 +1,22 @@
 // Project files and sealing against their peers, measured in the same run:
-//   - save_project of 613, 10,000 and 65,536 sprites (64 x 64 PNGs), sealing included, against
-//     `zip -0 -q` of the same files; init_sprite_workspace of the saved project against `unzip -q`
-//     of the zip (goal: at most 1.2 times each peer);
+//   - save_project of 613, 10,000 and 65,536 sprites (64 x 64 PNGs) with the realistic roster,
+//     through the dispatcher with the argument text the page sends, against `tar -cf` of the same
+//     sprites and document; both sides then `sync`. Open (load_project, then init_sprite_workspace)
+//     of the saved project against `tar -xf` of the peer's archive into a fresh folder. Both sides
+//     run as whole processes; time and peak memory (goal: at most 1.2 times the time; open at most
+//     64 MiB);
 //   - seal and open_sealed of 1 MiB against libsodium's bare XChaCha20-Poly1305 on the same data
 //     (goal: at most 1.05 times).
-// Each side runs several times, alternating; the median is reported. `bench_files seal` or
-// `bench_files project` runs one half.
+// Each side runs several times, alternating; the median is reported. Usage: `bench_files seal`, or
+// `bench_files project|all <folder>` where the folder holds the roster texts document-<sprites>.json
+// that bench/files/run.sh writes.
 #include <png.h>
 #include <sodium.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,10 +28,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/timing.h"
-#include "commands/project/init_sprite_workspace.h"
-#include "commands/project/project_file.h"
-#include "commands/sprites/sprite_workspace.h"
 #include "seal/seal.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +41,42 @@ using nimbrel::bench::seconds;
 
 namespace {
 
-constexpr int kRounds = 5;
+extern "C" char** environ;
 
-void shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+// One whole process: its wall time and the peak resident memory of it and its children.
+struct ProcessRun {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+ProcessRun run_process(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  ProcessRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "could not start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peak_kib = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "failed: %s ...\n", argv[0]);
+    std::exit(1);
+  }
+  return run;
 }
+
+ProcessRun shell(const std::string& command) { return run_process({"/bin/sh", "-c", command}); }
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // 64 different sprite-like 64 x 64 PNGs, reused round the ids.
 std::vector<std::string> sprite_pngs() {
@@ -68,31 +106,64 @@ std::vector<std::string> sprite_pngs() {
   return pngs;
 }
 
-void print_row(const char* what, double ours, const char* peer_name, double peer) {
-  std::printf("%-44s %9.1f ms   %-22s %9.1f ms   ratio %.2f\n", what, ours * 1e3, peer_name, peer * 1e3, ours / peer);
+// Medians of the runs of one side.
+struct Figures {
+  std::vector<double> seconds;
+  std::vector<long> peak_kib;
+  void add(const ProcessRun& run) { seconds.push_back(run.seconds), peak_kib.push_back(run.peak_kib); }
+  double time() const { return median(seconds); }
+  double peak_mib() const {
+    std::vector<double> peaks(peak_kib.begin(), peak_kib.end());
+    return median(peaks) / 1024;
+  }
+};
+
+void print_row(const std::string& what, const Figures& ours, const char* peer_name, const Figures& peer) {
+  std::printf("%-34s %9.1f ms %6.1f MiB   %-12s %9.1f ms %6.1f MiB   ratio %.2f\n", what.c_str(), ours.time() * 1e3,
+              ours.peak_mib(), peer_name, peer.time() * 1e3, peer.peak_mib(), ours.time() / peer.time());
 }
 
-void bench_project(const fs::path& scratch, const std::vector<std::string>& pngs, uint32_t count) {
-  const fs::path work = sprite_workspace()->dir;
-  init_sprite_workspace(std::nullopt, 0);
-  for (uint32_t id = 0; id < count; ++id) std::ofstream(work / (std::to_string(id) + ".png"), std::ios::binary) << pngs[id % pngs.size()];
-  const std::string json(200'000, ' ');
-  const fs::path target = scratch / "bench.nmbr", peer_zip = scratch / "peer.zip", peer_out = scratch / "peer-out";
+void bench_project(const fs::path& scratch, const fs::path& documents, const std::vector<std::string>& pngs,
+                   uint32_t count) {
+  const fs::path self = fs::canonical("/proc/self/exe").parent_path() / "bench_project_command";
+  const fs::path sprites = scratch / "sprites", document = scratch / "document.json", root = scratch / "cache";
+  const fs::path target = scratch / "bench.nmbr", peer_tar = scratch / "peer.tar", peer_out = scratch / "peer-out";
+  fs::remove_all(sprites);
+  fs::create_directories(sprites);
+  for (uint32_t id = 0; id < count; ++id)
+    std::ofstream(sprites / (std::to_string(id) + ".png"), std::ios::binary) << pngs[id % pngs.size()];
+  fs::copy_file(documents / ("document-" + std::to_string(count) + ".json"), document, fs::copy_options::overwrite_existing);
+  std::ifstream in(document, std::ios::binary);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  std::vector<double> save, zip, init, unzip;
-  for (int round = 0; round < kRounds; ++round) {
-    save.push_back(seconds([&] { save_project(target.string(), "{\"pad\":\"" + json + "\"}"); }));
-    fs::remove(peer_zip);
-    zip.push_back(seconds([&] { shell("cd '" + work.string() + "' && zip -0 -q '" + peer_zip.string() + "' *.png"); }));
+  // The argument texts exactly as the page's bridge sends them.
+  const fs::path save_args = scratch / "save.args", load_args = scratch / "load.args", init_args = scratch / "init.args";
+  write_text(save_args, nlohmann::ordered_json{{"path", target.string()}, {"projectJson", json}}.dump());
+  write_text(load_args, nlohmann::ordered_json{{"path", target.string()}}.dump());
+  write_text(init_args, nlohmann::ordered_json{{"nmbrPath", target.string()}, {"baseCount", 613}}.dump());
+  const std::string tar_create =
+      "tar -cf " + quoted(peer_tar) + " -C " + quoted(scratch) + " sprites document.json && sync";
+
+  const int rounds = count > 20'000 ? 3 : 7;
+  Figures save, tar_c, open, tar_x;
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(root), fs::remove(target);
+    save.add(run_process({self.string(), root.string(), "--sprites", sprites.string(), "--sync", "save_project",
+                          save_args.string()}));
+    fs::remove(peer_tar);
+    tar_c.add(shell(tar_create));
   }
-  for (int round = 0; round < kRounds; ++round) {
-    init.push_back(seconds([&] { init_sprite_workspace(target.string(), count); }));
-    fs::remove_all(peer_out);
-    unzip.push_back(seconds([&] { shell("unzip -q '" + peer_zip.string() + "' -d '" + peer_out.string() + "'"); }));
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(root);
+    open.add(run_process({self.string(), root.string(), "load_project", load_args.string(), "init_sprite_workspace",
+                          init_args.string()}));
+    fs::remove_all(peer_out), fs::create_directories(peer_out);
+    tar_x.add(run_process({"tar", "-xf", peer_tar.string(), "-C", peer_out.string()}));
   }
+  fs::remove_all(root), fs::remove_all(peer_out);
   const std::string n = std::to_string(count);
-  print_row(("save_project, " + n + " sprites").c_str(), median(save), "zip -0 -q", median(zip));
-  print_row(("init_sprite_workspace, " + n + " sprites").c_str(), median(init), "unzip -q", median(unzip));
+  print_row("save, " + n + " sprites", save, "tar -cf, sync", tar_c);
+  print_row("open, " + n + " sprites", open, "tar -xf", tar_x);
 }
 
 void bench_seal() {
@@ -138,16 +209,16 @@ void bench_seal() {
 int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
   const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "seal" || only == "all") bench_seal();
+  if (only == "seal") return 0;
+  if (argc < 3 || (only != "project" && only != "all")) {
+    std::fprintf(stderr, "usage: bench_files seal | bench_files project|all <folder of document-<sprites>.json>\n");
+    return 2;
+  }
   std::string pattern = (fs::temp_directory_path() / "nimbrel-files-bench-XXXXXX").string();
   const fs::path scratch = ::mkdtemp(pattern.data());
-  setup_sprite_workspace(scratch / "cache");
-  if (!sprite_workspace()) return 1;
-
-  if (only.empty() || only == "seal") bench_seal();
   const auto pngs = sprite_pngs();
-  if (only.empty() || only == "project")
-    for (uint32_t count : {613u, 10'000u, 65'536u}) bench_project(scratch, pngs, count);
-
-  release_sprite_workspace();
+  std::printf("%-34s %9s    %6s       %-12s %9s    %6s\n", "whole processes, medians", "ours", "peak", "peer", "", "peak");
+  for (uint32_t count : {613u, 10'000u, 65'536u}) bench_project(scratch, argv[2], pngs, count);
   fs::remove_all(scratch);
 }

@@ -1,5 +1,6 @@
 // The command channel between the page and the shell: one script message handler with reply,
 // reached only through window.__NIMBREL__, which carries the invoke key of this process.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -183,7 +184,14 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       return;
     }
     const Invocation invocation{name, args_text, bytes};
-    const bool known = shell.handler && shell.handler(invocation, [reply](const CommandReply& r) {
+#ifdef NIMBREL_TEST_BUILD
+    const auto started = std::chrono::steady_clock::now();
+#endif
+    const bool known = shell.handler && shell.handler(invocation, [&](const CommandReply& r) {
+#ifdef NIMBREL_TEST_BUILD
+      // The body's time only: building the reply for the page belongs to the channel.
+      record_command_time(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+#endif
       if (r.ok)
         reply->resolve(r.value);
       else

@@ -82,6 +82,10 @@ void use_test_update_feed(AppDescription& description);
 void queue_dialog_answers(const nlohmann::json& answers);
 // The dialogs asked for since the last call: kind, title, default path, folder choice, filters.
 nlohmann::json take_asked_dialogs();
+// The program commands' own times in milliseconds since the last call ([{name, ms}]), so that a
+// benchmark can tell the back end's share of what the user waits for.
+void record_command_time(std::string_view name, double ms);
+nlohmann::json take_command_times();
 #endif
 
 std::string json_text(const nlohmann::json& value);

@@ -3,12 +3,15 @@
 // release build compiles none of this.
 #ifdef NIMBREL_TEST_BUILD
 #include <cstdlib>
+#include <utility>
 
 #include "platform/shell.h"
 
 namespace nimbrel::platform {
 
 namespace {
+
+nlohmann::json command_times = nlohmann::json::array();
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<Shell*>(data)->view;
@@ -53,6 +56,10 @@ class TestCommands final : public Plugin {
       reply->resolve(json_text(take_asked_dialogs()));
       return true;
     }
+    if (command == "command_times") {
+      reply->resolve(json_text(take_command_times()));
+      return true;
+    }
     return false;
   }
 };
@@ -60,6 +67,14 @@ class TestCommands final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> test_commands() { return std::make_unique<TestCommands>(); }
+
+void record_command_time(std::string_view name, double ms) {
+  command_times.push_back({{"name", name}, {"ms", ms}});
+}
+
+nlohmann::json take_command_times() {
+  return std::exchange(command_times, nlohmann::json::array());
+}
 
 }  // namespace nimbrel::platform
 #endif

@@ -32,14 +32,16 @@ export function stampAuthor(doc: ProjectDocument, authors: PublicAuthorId[], aut
 
 /**
  * What a save writes about its author: the user joins the editors of a changed document (unless
- * they removed their own credit since), and only referenced authors keep a name.
+ * they removed their own credit since), and only referenced authors keep a name. True when this
+ * changed the document.
  */
 export function stampSave(
   doc: ProjectDocument,
   author: AuthorSource | null,
   state: { dirty: boolean; creditRemoved: boolean }
-): void {
+): boolean {
   const meta = doc.meta;
+  const before = JSON.stringify(meta);
   const id = author?.publicId ?? null;
   if (id !== null && state.dirty && !state.creditRemoved && !meta.editors.includes(id)) meta.editors.push(id);
   if (id !== null && author!.name !== '') meta.authorNames[id] = author!.name;
@@ -47,6 +49,7 @@ export function stampSave(
   for (const key of Object.keys(meta.authorNames)) {
     if (!referenced.has(key)) delete meta.authorNames[key];
   }
+  return JSON.stringify(meta) !== before;
 }
 
 /** Brings the user's recorded name in line with their identity; true when it changed. */

@@ -12,4 +12,4 @@ export * from './spriteRuns';
 export * from './spriteOwnership';
 export { creditText, referencedAuthorIds } from './authorship';
 export { ProjectStore, projectStore } from './projectStore.svelte';
-export type { AuthorSource, PastedQuestStage, ProjectStoreOptions } from './projectStore.svelte';
+export type { AuthorSource, PastedQuestStage, ProjectStoreOptions, SaveText } from './projectStore.svelte';

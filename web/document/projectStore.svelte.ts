@@ -49,7 +49,7 @@ import { powerKey, spriteIdKey, stageKey } from './catalogs';
 import { writeSpriteField, type SpriteField } from './spriteOwnership';
 import { ProjectStoreCore } from './storeCore.svelte';
 
-export type { AuthorSource, ProjectStoreOptions } from './storeCore.svelte';
+export type { AuthorSource, ProjectStoreOptions, SaveText } from './storeCore.svelte';
 
 /** What a pasted quest stage brings; the new stage takes the next id. */
 export type PastedQuestStage = Pick<QuestStage, 'backgroundId' | 'timeOfDay' | 'battles'>;

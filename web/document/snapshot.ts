@@ -17,12 +17,6 @@ export function restoreSnapshot(text: string, sprites: SpriteInfo[]): ProjectDoc
   return doc;
 }
 
-/** The parts of a whole document text that the dirty check compares. */
-export function splitDocumentText(text: string): { docText: string; spritesText: string } {
-  const doc = JSON.parse(text) as ProjectDocument;
-  return { docText: snapshotText(doc), spritesText: spritesText(doc.sprites) };
-}
-
 export function spritesText(sprites: readonly SpriteInfo[] | undefined): string {
   return JSON.stringify(sprites ?? null);
 }

@@ -92,7 +92,7 @@ describe('dirty', () => {
   test('an edit made while a save is under way stays unsaved', () => {
     const { store } = storeWithClock();
     store.setRosterTitle('saved');
-    const sent = store.serialize();
+    const sent = store.saveText();
     store.setRosterVersion('1');
     store.markSaved(sent);
     expect(store.dirty).toBe(true);
@@ -104,9 +104,10 @@ describe('dirty', () => {
     const { store } = storeWithClock();
     store.setSprites([{ id: 3, width: 4, height: 4 }]);
     store.addMonster();
-    const sent = store.serialize();
-    expect(JSON.parse(sent).sprites).toEqual([{ id: 3, width: 4, height: 4 }]);
-    expect(Object.keys(JSON.parse(sent))).toEqual(Object.keys(createProject()));
+    const sent = store.saveText();
+    expect(sent.json).toBe(store.serialize());
+    expect(JSON.parse(sent.json).sprites).toEqual([{ id: 3, width: 4, height: 4 }]);
+    expect(Object.keys(JSON.parse(sent.json))).toEqual(Object.keys(createProject()));
     store.markSaved(sent);
     expect(store.dirty).toBe(false);
   });

@@ -16,7 +16,7 @@ import { emptySpriteWords, eggCap, backgroundCap, questStageCap, spriteMemoryWor
 import { migrateProject } from './migrate';
 import { renumberMonsters } from './renumber';
 import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAuthorId, SpriteInfo } from './schema';
-import { restoreSnapshot, snapshotText, splitDocumentText, spritesText } from './snapshot';
+import { restoreSnapshot, snapshotText, spritesText } from './snapshot';
 import type { BrokenSpriteRun } from './spriteRuns';
 import { brokenRuns } from './spriteOwnership';
 
@@ -28,6 +28,13 @@ export interface ProjectStoreOptions {
   now?: () => number;
   /** Uniform random numbers in [0, 1), for the colours of new monsters. */
   random?: () => number;
+}
+
+/** A document text on its way to the project file, and what the dirty check compares of it. */
+export interface SaveText {
+  json: string;
+  docText: string;
+  spritesText: string;
 }
 
 export class ProjectStoreCore {
@@ -186,26 +193,34 @@ export class ProjectStoreCore {
   }
 
   /**
-   * The saved state is the text that went to the project file. A save takes time: pass the text
-   * that was sent, so that edits made while it was under way still count as unsaved. Without
-   * it, the document as it stands now counts as saved.
+   * The saved state is the text that went to the project file. A save takes time: pass what
+   * `saveText` gave for the text that was sent, so that edits made while it was under way still
+   * count as unsaved. Without it, the document as it stands now counts as saved.
    */
-  markSaved(sentJson?: string): void {
-    if (sentJson === undefined) {
+  markSaved(sent?: SaveText): void {
+    if (sent === undefined) {
       this.#savedDocText = snapshotText(this.#data);
       this.#savedSpritesText = this.#currentSpritesText();
       this.#dirty = false;
       return;
     }
-    const saved = splitDocumentText(sentJson);
-    this.#savedDocText = saved.docText;
-    this.#savedSpritesText = saved.spritesText;
-    this.#dirty = this.#differsFromSaved(snapshotText(this.#data));
+    this.#savedDocText = sent.docText;
+    this.#savedSpritesText = sent.spritesText;
+    this.#dirty = this.#differsFromSaved(this.#history.current);
   }
 
   /** The compact JSON text of the document, as the save flows send it to the back end. */
   serialize(): string {
     return JSON.stringify(this.#data);
+  }
+
+  /**
+   * The text a save sends, with the parts the dirty check compares. Every change ends in a commit
+   * (or an amend), so the history's current step is the document's snapshot as it stands: the
+   * check needs neither a parse of the sent text nor a second serialisation.
+   */
+  saveText(): SaveText {
+    return { json: this.serialize(), docText: this.#history.current, spritesText: this.#currentSpritesText() };
   }
 
   #differsFromSaved(docText: string): boolean {
@@ -248,7 +263,12 @@ export class ProjectStoreCore {
   load(document: ProjectDocument, path: string | null): void {
     const migrated = migrateProject(document);
     renumberMonsters(migrated);
-    this.#replaceDocument(migrated, path);
+    this.loadMigrated(migrated, path);
+  }
+
+  /** `load` of a document already migrated and renumbered (the open flow checks it that way first). */
+  loadMigrated(document: ProjectDocument, path: string | null): void {
+    this.#replaceDocument(document, path);
   }
 
   /** A new document for the new-project flow. */
@@ -301,7 +321,7 @@ export class ProjectStoreCore {
 
   /** Just before the document is serialised for a save. Records no step. */
   stampSaveAuthorship(): void {
-    stampSave(this.#data, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved });
+    if (!stampSave(this.#data, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved })) return;
     // The stamp becomes part of the state that the next step's undo returns to.
     this.#history.amend(snapshotText(this.#data));
     this.#renewData();

@@ -67,9 +67,9 @@ function titleOr(document: ProjectDocument, path: string): string {
 
 /** Writes the document; edits made while the file is being written stay unsaved. */
 async function writeProject(path: string): Promise<void> {
-  const json = projectStore.serialize();
-  await saveProjectCommand(path, json);
-  projectStore.markSaved(json);
+  const sent = projectStore.saveText();
+  await saveProjectCommand(path, sent.json);
+  projectStore.markSaved(sent);
 }
 
 export async function newProject(): Promise<FileActionResult> {
@@ -137,7 +137,7 @@ async function openProjectSteps(path: string): Promise<FileActionResult> {
     const listing = await initSpriteWorkspace(path, document.settings.baseSpriteCount);
     document.sprites = listing.sprites;
     await authorIdentity.ready();
-    projectStore.load(document, path);
+    projectStore.loadMigrated(document, path);
     projectStore.resetSpriteSession(listing.dir);
   } catch (error) {
     return failure(error, await restoreAfterFailedOpen());

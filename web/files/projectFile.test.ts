@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createProject } from '../document/factories';
+import { ProjectStore } from '../document/projectStore.svelte';
 import { checkLoadable, parseProjectText } from './projectFile';
 
 const NOT_A_PROJECT = 'That file is not a valid Nimbrel project.';
@@ -35,11 +36,14 @@ describe('reading a project document', () => {
     log.mockRestore();
   });
 
-  it('a new document loads, and the check leaves it as it was', () => {
+  it('an old document loads, brought up to date as the store would, which then changes nothing', () => {
     const document = createProject();
     delete (document.settings as Partial<typeof document.settings>).defaultBackgroundId;
-    const before = JSON.stringify(document);
     checkLoadable(document);
-    expect(JSON.stringify(document)).toBe(before);
+    expect(document.settings.defaultBackgroundId).toBeNull();
+    const checked = JSON.stringify(document);
+    const store = new ProjectStore();
+    store.load(document, '/p.nmbr');
+    expect(store.serialize()).toBe(checked);
   });
 });

@@ -1,5 +1,4 @@
 import type { DialogFilter } from '../shell/bridge';
-import { cloneJson } from '../document/factories';
 import { clampBaseSpriteCount, migrateProject } from '../document/migrate';
 import { renumberMonsters } from '../document/renumber';
 import type { ProjectDocument } from '../document/schema';
@@ -28,16 +27,16 @@ export function parseProjectText(text: string): ProjectDocument {
 }
 
 /**
- * Fails (with the user's sentence) when the store could not take the document: the same
- * migration and renumbering as the store's load, run on a copy. Opening checks this before the
- * working folder is touched, so that a broken file never leaves the open project without its
- * sprites.
+ * Brings the document up to date in place, with the same migration and renumbering as the
+ * store's load (the open flow then hands it over with `loadMigrated`), or fails with the user's
+ * sentence when the store could not take it. Opening runs this before the working folder is touched, so that a
+ * broken file never leaves the open project without its sprites. A document that fails is thrown
+ * away, so a half-migrated one goes nowhere.
  */
 export function checkLoadable(document: ProjectDocument): void {
   try {
-    const copy = cloneJson(document);
-    migrateProject(copy);
-    renumberMonsters(copy);
+    migrateProject(document);
+    renumberMonsters(document);
   } catch (error) {
     console.error('[project] project data failed to parse', error);
     throw new Error(NOT_A_PROJECT);

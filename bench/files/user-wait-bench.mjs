@@ -1,0 +1,149 @@
+// Opening and saving as the user waits for them, in the real window: from the click on "Open
+// Project…" (or the Ctrl+S key press) to the first frame drawn after the editor shows the opened
+// project (or the unsaved-changes mark has gone), against the commands' own time in the back end
+// during the same action (goal: at most 1.5 times). A project of 613 sprites (64 × 64 PNGs) and
+// the realistic roster of 1,000 monsters.
+// Usage: scripts/build.sh bench && node bench/files/user-wait-bench.mjs [build folder, default build/bench]
+import { spawnSync } from 'node:child_process';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const build = resolve(repo, process.argv[2] ?? 'build/bench');
+process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
+const { startApp } = await import('../../e2e/harness.mjs');
+const { pngBytes } = await import('../../e2e/images.mjs');
+const { By, Key, find, hasText, until } = await import('../../e2e/page.mjs');
+
+const SPRITES = 613;
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 9);
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function realisticJson(out) {
+  const r = spawnSync('npx', ['vite-node', '../bench/web/write-realistic-document.ts', out, String(SPRITES)], {
+    cwd: join(repo, 'web'),
+    encoding: 'utf8',
+  });
+  if (r.status !== 0) throw new Error(`the realistic document could not be written: ${r.stderr}`);
+  return readFile(out, 'utf8');
+}
+
+/** 64 different sprite-like PNGs, reused round the ids. */
+function spritePngs() {
+  return Array.from({ length: 64 }, (_, n) =>
+    pngBytes(64, 64, (x, y) => {
+      const inside = (x - 32) ** 2 + (y - 32) ** 2 < 24 ** 2;
+      return [(n * 37 + x * 2) & 255, (n * 11 + y * 3) & 255, (x * y) & 31, inside ? 255 : 0];
+    })
+  );
+}
+
+async function must(app, name, args) {
+  const r = await app.invoke(name, args);
+  if (!r.ok) throw new Error(`${name}: ${r.error}`);
+  return r.value;
+}
+
+/** Writes the project file through the program itself, then leaves the working folder empty. */
+async function makeProject(app, path, json) {
+  const listing = JSON.parse(JSON.stringify(await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 })));
+  const pngs = spritePngs();
+  for (let id = 0; id < SPRITES; id++) await writeFile(join(listing.dir, `${id}.png`), pngs[id % pngs.length]);
+  await must(app, 'save_project', { path, projectJson: json });
+  await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 });
+}
+
+/**
+ * Arms a watcher in the page: it notes the time of the next event of the kind, then checks the
+ * condition every animation frame and resolves with the milliseconds from the event to the frame
+ * in which the condition first held.
+ */
+function arm(app, eventKind, condition) {
+  return app.exec(
+    `const [kind, condition] = arguments;
+     const holds = new Function(condition);
+     window.__benchWait = new Promise((done) => {
+       let start = null;
+       document.addEventListener(kind, (e) => { start = e.timeStamp; }, { capture: true, once: true });
+       const check = (now) => (start !== null && holds() ? done(now - start) : requestAnimationFrame(check));
+       requestAnimationFrame(check);
+     });
+     return null;`,
+    eventKind,
+    condition
+  );
+}
+
+const waited = (app) => app.driver.executeAsyncScript('window.__benchWait.then(arguments[0]);');
+
+/** The program commands' own milliseconds since the last call, by name. */
+async function commandTimes(app) {
+  const times = {};
+  for (const { name, ms } of await must(app, 'plugin:test|command_times')) times[name] = (times[name] ?? 0) + ms;
+  return times;
+}
+
+const total = (times) => Object.values(times).reduce((a, b) => a + b, 0);
+
+const editorShown = `return location.pathname === '/project' && document.querySelector('.status-bar') !== null
+  && document.body.innerText.includes('Benchmark Roster') && !document.querySelector('[aria-label="Unsaved changes"]')
+  && !document.querySelector('[role=dialog]');`;
+const saved = `return !document.querySelector('[aria-label="Unsaved changes"]');`;
+
+async function run() {
+  const scratch = await mkdtemp(join(tmpdir(), 'nimbrel-wait-bench-'));
+  const app = await startApp();
+  try {
+    const json = await realisticJson(join(scratch, 'document.json'));
+    const project = join(scratch, 'Benchmark.nmbr');
+    await makeProject(app, project, json);
+    const figures = { open: [], openCommands: [], save: [], saveCommands: [] };
+    const detail = { open: {}, save: {} };
+    const openButton = `//button[contains(normalize-space(.), 'Open Project')]`;
+    for (let round = 0; round < ROUNDS; round++) {
+      await find(app, openButton, 'the launch page');
+      await commandTimes(app);
+      await app.answerDialogs([project]);
+      await arm(app, 'click', editorShown);
+      await (await find(app, openButton)).click();
+      figures.open.push(await waited(app));
+      const openTimes = await commandTimes(app);
+      figures.openCommands.push(total(openTimes));
+      for (const [name, ms] of Object.entries(openTimes)) (detail.open[name] ??= []).push(ms);
+
+      // One edit, so that there is something to save.
+      const titleLabel = await find(app, `//label[${hasText('Title')}]`, 'the Title field');
+      const title = await app.driver.findElement(By.id(await titleLabel.getAttribute('for')));
+      await title.sendKeys('!');
+      await until(app, 'return !!document.querySelector(\'[aria-label="Unsaved changes"]\')', 'the unsaved mark');
+      await commandTimes(app);
+      await arm(app, 'keydown', saved);
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
+      figures.save.push(await waited(app));
+      const saveTimes = await commandTimes(app);
+      figures.saveCommands.push(total(saveTimes));
+      for (const [name, ms] of Object.entries(saveTimes)) (detail.save[name] ??= []).push(ms);
+
+      await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'menu File')).click();
+      await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Close Project')}]]`)).click();
+    }
+    return { figures, detail, bytes: Buffer.byteLength(json) };
+  } finally {
+    await app.stop();
+    await rm(scratch, { recursive: true, force: true });
+  }
+}
+
+const { figures, detail, bytes } = await run();
+const line = (what, wait, commands) =>
+  console.log(
+    `${what.padEnd(34)} ${wait.toFixed(1).padStart(7)} ms as the user waits   ${commands.toFixed(1).padStart(7)} ms in the commands   ratio ${(wait / commands).toFixed(2)} (goal ≤ 1.5)`
+  );
+console.log(`open and save in the real window, ${SPRITES} sprites, ${(bytes / 1e6).toFixed(2)} MB of roster JSON; medians of ${ROUNDS} rounds`);
+line('open (click to editor drawn)', median(figures.open), median(figures.openCommands));
+for (const [name, ms] of Object.entries(detail.open)) console.log(`  of which ${name.padEnd(24)} ${median(ms).toFixed(1).padStart(7)} ms`);
+line('save (Ctrl+S to saved mark gone)', median(figures.save), median(figures.saveCommands));
+for (const [name, ms] of Object.entries(detail.save)) console.log(`  of which ${name.padEnd(24)} ${median(ms).toFixed(1).padStart(7)} ms`);
