@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <simdjson.h>
+
 namespace nimbrel {
 
 using nlohmann::json;
@@ -51,7 +53,47 @@ std::string invalid_args_sentence(std::string_view key, std::string_view command
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(cause);
 }
 
-RequestArgs parse_request_args(std::string_view json_text) {
+namespace {
+
+// One parsed value of the page's text as the readers take it, with the repeated keys of nested
+// objects noted under the argument they belong to, as the parse below notes them.
+json from_dom(simdjson::dom::element element, const std::string* top_key, std::set<std::string>& duplicated) {
+  switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+      json object = json::object();
+      std::set<std::string_view> seen;
+      const simdjson::dom::object fields(element);
+      for (const auto field : fields) {
+        const std::string key(field.key);
+        if (!seen.insert(field.key).second && top_key) duplicated.insert(*top_key);
+        // A repeated key keeps its last value, as a plain parse does.
+        object[key] = from_dom(field.value, top_key ? top_key : &key, duplicated);
+      }
+      return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+      json array = json::array();
+      const simdjson::dom::array items(element);
+      for (const auto item : items) array.push_back(from_dom(item, top_key, duplicated));
+      return array;
+    }
+    case simdjson::dom::element_type::STRING: return std::string(std::string_view(element));
+    // Whole numbers that are not negative are unsigned, as the readers expect of a plain parse.
+    case simdjson::dom::element_type::INT64: {
+      const auto n = int64_t(element);
+      return n >= 0 ? json(static_cast<uint64_t>(n)) : json(n);
+    }
+    case simdjson::dom::element_type::UINT64: return uint64_t(element);
+    case simdjson::dom::element_type::DOUBLE: return double(element);
+    case simdjson::dom::element_type::BOOL: return bool(element);
+    case simdjson::dom::element_type::NULL_VALUE: break;
+  }
+  return nullptr;
+}
+
+// The plain parse: slower by far on large texts, but it takes every text the page may send
+// (integers beyond 64 bits, any depth); it decides wherever the fast parser declines.
+RequestArgs parse_plainly(std::string_view json_text) {
   RequestArgs out;
   // One set of seen keys per open object; depth 1 is the arguments object itself.
   std::vector<std::set<std::string>> seen;
@@ -72,6 +114,17 @@ RequestArgs parse_request_args(std::string_view json_text) {
   };
   json parsed = json::parse(json_text, track, false);
   out.object = parsed.is_discarded() ? json() : std::move(parsed);
+  return out;
+}
+
+}  // namespace
+
+RequestArgs parse_request_args(std::string_view json_text) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(json_text.data(), json_text.size()).get(root) != simdjson::SUCCESS) return parse_plainly(json_text);
+  RequestArgs out;
+  out.object = from_dom(root, nullptr, out.duplicated_keys_under);
   return out;
 }
 

@@ -65,6 +65,9 @@ const Case kCases[] = {
     {"add_sprite_placeholder", R"({"id": "3"})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: string \"3\", expected u32"},
     {"add_sprite_placeholder", R"({"id": 4294967296})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid value: integer `4294967296`, expected u32"},
     {"add_sprite_placeholder", R"({"id": null})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: null, expected u32"},
+    {"add_sprite_placeholder", R"({"id": 1, "id": 2})", true, "2"},
+    {"add_sprite_placeholder", R"({"id": 18446744073709551616})", false, "invalid args `id` for command `add_sprite_placeholder`: invalid type: floating point*"},
+    {"add_sprite_placeholder", R"({"id": 1)", false, "invalid args `id` for command `add_sprite_placeholder`: command add_sprite_placeholder missing required key id"},
     {"add_sprite_placeholder", R"([1])", false, "invalid args `id` for command `add_sprite_placeholder`: command add_sprite_placeholder missing required key id"},
     {"save_project", R"({"projectJson": "{}"})", false, "invalid args `path` for command `save_project`: command save_project missing required key path"},
     {"save_project", R"({"path": "/a.nmbr"})", false, "invalid args `projectJson` for command `save_project`: command save_project missing required key projectJson"},
@@ -100,6 +103,16 @@ TEST(Dispatcher, ReadsArgumentsByKindAndAnswersOnce) {
       EXPECT_EQ(a.reply.value, expected);
     }
   }
+}
+
+TEST(Dispatcher, ALargeDocumentArrivesByteForByte) {
+  // What the page sends on save: megabytes of JSON text inside a JSON string, escapes and all.
+  std::string document;
+  while (document.size() < (2u << 20)) document += "{\"name\":\"Mon \\\"\u00e9\u2265\\\\\",\"tab\":\"\t\"},";
+  const nlohmann::json sent{{"path", "/a.nmbr"}, {"projectJson", document}};
+  const Answer a = call("save_project", sent.dump());
+  ASSERT_TRUE(a.reply.ok) << a.reply.value.substr(0, 200);
+  EXPECT_EQ(nlohmann::json::parse(a.reply.value).get<std::string>(), "/a.nmbr|" + document);
 }
 
 TEST(Dispatcher, NamesMatchExactlyOrNotAtAll) {

@@ -2,6 +2,8 @@
 // read by our readers, and every way a bad file is refused without changing anything.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/project/init_sprite_workspace.h"
 #include "commands/project/project_file.h"
 #include "zip/zip_reader.h"
@@ -25,6 +27,16 @@ std::string saved_project(const std::string& name, const std::string& json = kDo
   EXPECT_TRUE(reply.ok) << reply.value;
   return path;
 }
+
+// What lies in the root of the working folders: this process's folder and lock file, and
+// whatever an open left beside them.
+std::set<std::string> root_entries() {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work_dir().parent_path())) names.insert(entry.path().filename());
+  return names;
+}
+
+std::string own_name() { return work_dir().filename(); }
 
 std::string listing_of(const CommandReply& reply) {
   EXPECT_TRUE(reply.ok) << reply.value;
@@ -320,12 +332,30 @@ TEST(ProjectFile, AProjectThatFailsToOpenLeavesTheWorkingFolderAsItWas) {
     EXPECT_NE(log.find(c.cause), std::string::npos) << c.why << ": " << log;
     EXPECT_EQ(read_file(work_dir() / "0.png"), png_of(7, 7, "the open project's own")) << c.why;
     EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 2) << c.why;
+    // The half-unpacked folder beside it is gone too, with its lock file.
+    wait_for_discarded_folders();
+    EXPECT_EQ(root_entries(), std::set<std::string>({own_name(), own_name() + ".lock"})) << c.why;
   }
   // Entries that are no sprites are passed over.
   const auto path = crafted_project("passed-over", {{"sprites/abc.enc", "x", 0}, {"sprites/-1.enc", "x", 0},
                                                     {"other/2.enc", "x", 2}, {"sprites/deep/2.enc", png_of(3, 3), 2}});
   EXPECT_EQ(listing_of(init_sprite_workspace(path, 0)),
             R"([{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1},{"id":2,"width":3,"height":3}])");
+}
+
+TEST(ProjectFile, OpeningSwitchesTheNewSpritesInAndRemovesTheOldOnesAfterwards) {
+  clear_work_dir();
+  for (int id : {0, 1}) write_file(work_dir() / (std::to_string(id) + ".png"), png_of(5, 5, "saved"));
+  const auto path = saved_project("switch");
+  write_file(work_dir() / "1.png", png_of(6, 6, "changed since"));
+  write_file(work_dir() / "7.png", png_of(6, 6, "added since"));
+
+  EXPECT_EQ(listing_of(init_sprite_workspace(path, 0)),
+            R"([{"id":0,"width":5,"height":5},{"id":1,"width":5,"height":5}])");
+  EXPECT_EQ(read_file(work_dir() / "1.png"), png_of(5, 5, "saved"));
+  EXPECT_FALSE(fs::exists(work_dir() / "7.png"));
+  wait_for_discarded_folders();
+  EXPECT_EQ(root_entries(), std::set<std::string>({own_name(), own_name() + ".lock"}));
 }
 
 TEST(ProjectFile, AFullPoolOf65536SpritesSavesAndOpensAgain) {

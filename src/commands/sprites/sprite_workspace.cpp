@@ -6,13 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lib/remove_tree.h"
 #include "commands/sprites/sprite_names.h"
 #include "lib/error_wording.h"
+#include "lib/posix_file.h"
 
 namespace nimbrel {
 namespace fs = std::filesystem;
@@ -132,7 +138,72 @@ void setup_sprite_workspace(const fs::path& app_cache_dir) {
   g_workspace = std::move(*claimed);
 }
 
+namespace {
+
+// Never destroyed: a removal may still run while the process exits.
+struct Discards {
+  std::mutex mutex;
+  std::condition_variable done;
+  int running = 0;
+};
+Discards& discards() {
+  static Discards* const state = new Discards;
+  return *state;
+}
+
+}  // namespace
+
+std::optional<SpriteWorkspace> claim_staging_folder(const fs::path& folder) {
+  // A new name for every staging, so one still being removed never meets the next.
+  static std::atomic<unsigned> serial{0};
+  const std::string base = folder.filename().string() + ".next-";
+  for (int tries = 0; tries < 100; ++tries)
+    if (auto claimed = try_claim(folder.parent_path(), base + std::to_string(++serial))) return claimed;
+  return std::nullopt;
+}
+
+std::error_code switch_in_staged(const SpriteWorkspace& staged, const fs::path& folder) {
+  if (::renameat2(AT_FDCWD, staged.dir.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return {};
+  if (errno == ENOENT) {
+    // No working folder to exchange with (removed from outside): the staged one takes its place.
+    return ::rename(staged.dir.c_str(), folder.c_str()) == 0 ? std::error_code() : last_error();
+  }
+  if (errno != EINVAL && errno != ENOSYS) return last_error();
+  // A file system without exchange: three renames, the working folder missing for a moment.
+  const fs::path old = staged.dir.string() + ".old";
+  if (::rename(folder.c_str(), old.c_str()) != 0) return last_error();
+  if (::rename(staged.dir.c_str(), folder.c_str()) != 0) {
+    const auto ec = last_error();
+    ::rename(old.c_str(), folder.c_str());
+    return ec;
+  }
+  ::rename(old.c_str(), staged.dir.c_str());
+  return {};
+}
+
+void discard_staged(SpriteWorkspace staged) {
+  {
+    std::lock_guard lock(discards().mutex);
+    ++discards().running;
+  }
+  std::thread([staged = std::move(staged)] {
+    remove_tree(staged.dir);
+    ::unlink(staged.lock_path.c_str());
+    ::close(staged.lock_fd);
+    std::lock_guard lock(discards().mutex);
+    --discards().running;
+    discards().done.notify_all();
+  }).detach();
+}
+
+void wait_for_discarded_folders() {
+  std::unique_lock lock(discards().mutex);
+  discards().done.wait(lock, [] { return discards().running == 0; });
+}
+
 void release_sprite_workspace() {
+  // Removals still under way finish first, so that nothing is left behind for the next start.
+  wait_for_discarded_folders();
   if (!g_workspace) return;
   remove_tree(g_workspace->dir);
   ::unlink(g_workspace->lock_path.c_str());

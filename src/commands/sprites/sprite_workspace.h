@@ -21,7 +21,7 @@ struct SpriteWorkspace {
 // workspace absent.
 void setup_sprite_workspace(const std::filesystem::path& app_cache_dir);
 
-// Exit clean-up: removes the folder, then its lock file; ignores failures.
+// Exit clean-up: waits for discarded folders, removes the folder, then its lock file; ignores failures.
 void release_sprite_workspace();
 
 // Puts `workspace` (none: unprepared) in place of this process's working folder and hands back
@@ -39,6 +39,17 @@ Result<std::filesystem::path> workspace_dir();
 // The building blocks of set-up, for callers that manage their own root.
 // Claims "{pid}" or "{pid}-{i}" (i = 1..99) in `root`, which must exist.
 std::optional<SpriteWorkspace> claim_sprite_workspace(const std::filesystem::path& root, long pid);
+// A fresh folder beside `folder`, claimed and locked like a working folder (so no other copy's
+// clean-up takes it), in which new content for the working folder is put together.
+std::optional<SpriteWorkspace> claim_staging_folder(const std::filesystem::path& folder);
+// Puts the staged folder in the working folder's place with one rename; the old content then lies
+// in the staged folder's place, for `discard_staged`.
+std::error_code switch_in_staged(const SpriteWorkspace& staged, const std::filesystem::path& folder);
+// Removes a staged folder and its lock file on a thread of its own: removing tens of thousands of
+// files is nothing the user should wait for.
+void discard_staged(SpriteWorkspace staged);
+// Waits until every discarded folder is gone.
+void wait_for_discarded_folders();
 // Removes what dead processes left in `root`: folders whose lock file is free (removed while
 // this process holds that lock), folders without a lock file and stray PNG files.
 void remove_stale_workspaces(const std::filesystem::path& root, const std::filesystem::path& own_dir);
