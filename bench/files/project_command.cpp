@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "commands/sprites/sprite_workspace.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
 
 namespace fs = std::filesystem;
 
