@@ -462,3 +462,37 @@ test('clips and the egg import between two project files in the real program', a
     throw error;
   }
 });
+
+test('the egg picker at the egg cap, with the longest names', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const longName = (i) => `${String(i).padStart(2, '0')} Egg of the Long Northern Reaches`.slice(0, 32);
+  try {
+    const blank = await createBlankProject(app);
+    const source = await writeSeededProject(app, blank, SOURCE, (doc) => {
+      doc.monster = [monsterRecord(doc, { id: 0, name: 'Emberling' })];
+      doc.eggs = Array.from({ length: 16 }, (_, id) => eggRecord({ id, name: longName(id), hatchMonsterId: id % 2 === 0 ? 0 : null }));
+    });
+    const target = await writeSeededProject(app, blank, TARGET, (doc) => {
+      doc.eggs = Array.from({ length: 14 }, (_, id) => eggRecord({ id, name: `Nest ${id}` }));
+    });
+    await openProjectFile(app, target, TARGET);
+    await app.answerDialogs([source]);
+    await menu(app, 'File', 'Import from .nmbr file…');
+    assert.match(await dialogText(app, 'Import Eggs'), /^Import Eggs None selected ✕ Choose which eggs .* You can import up to 2 more eggs\. /);
+    for (const id of [3, 0]) await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText(longName(id))}]]//input`, `egg ${id}`);
+    await until(app, `return document.querySelector('.import-count')?.textContent === '2 selected'`, 'two eggs ticked');
+    const locked = await app.exec(
+      `return [...document.querySelectorAll('[role=dialog] [role=option]')].filter((row) => row.querySelector('input').disabled)
+         .map((row) => [row.title, getComputedStyle(row).opacity])`
+    );
+    assert.equal(locked.length, 14);
+    assert.deepEqual(new Set(locked.map(([title, opacity]) => `${title} ${opacity}`)), new Set(['Egg cap (16) reached. 0.45']));
+    await shot(app, 'import-picker-cap');
+    await answer(app, 'Import Eggs', 'Cancel');
+    await noDialog(app);
+  } catch (error) {
+    await shot(app, 'clips-cap-failure').catch(() => {});
+    throw error;
+  }
+});
