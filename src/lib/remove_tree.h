@@ -1,12 +1,13 @@
 #pragma once
 #include <filesystem>
-#include <system_error>
+
+#include "lib/result.h"
 
 namespace nimbrel {
 
 // Removes a file, or a folder with everything inside it, without ever following a symbolic link:
-// a link is removed itself, never what it points at. Returns the first error (a missing path
-// gives no_such_file_or_directory).
-std::error_code remove_tree(const std::filesystem::path& path);
+// a link is removed itself, never what it points at. Fails with the first error, after trying
+// everything else (a missing path fails with no_such_file_or_directory).
+Result<void> remove_tree(const std::filesystem::path& path);
 
 }  // namespace nimbrel

@@ -64,23 +64,23 @@ TEST(SpriteSlots, FillsGapsBelowTheHighestIdOrTheRequestedTop) {
   for (const auto& c : cases) {
     TempFolder folder;
     for (auto id : c.present) write_file(folder / (std::to_string(id) + ".png"), png_of(8, 8));
-    EXPECT_EQ(fill_sprite_slots(folder.path(), c.top), std::nullopt);
+    EXPECT_TRUE(fill_sprite_slots(folder.path(), c.top).ok());
     EXPECT_EQ(ids_in(folder.path()), c.after) << "top " << c.top;
   }
 }
 
 TEST(SpriteSlots, AMissingFolderIsCreatedOnlyWhenSlotsAreAskedFor) {
   TempFolder parent;
-  EXPECT_EQ(fill_sprite_slots(parent / "ws", 0), std::nullopt);
+  EXPECT_TRUE(fill_sprite_slots(parent / "ws", 0).ok());
   EXPECT_FALSE(fs::exists(parent / "ws"));
-  EXPECT_EQ(fill_sprite_slots(parent / "ws", 2), std::nullopt);
+  EXPECT_TRUE(fill_sprite_slots(parent / "ws", 2).ok());
   EXPECT_EQ(ids_in(parent / "ws"), (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(SpriteSlots, NeverFillsPastThePoolCeiling) {
   TempFolder folder;
   write_file(folder / "70000.png", png_of(1, 1));
-  EXPECT_EQ(fill_sprite_slots(folder.path(), 4'000'000'000u), std::nullopt);
+  EXPECT_TRUE(fill_sprite_slots(folder.path(), 4'000'000'000u).ok());
   EXPECT_TRUE(fs::exists(folder / "65535.png"));
   EXPECT_FALSE(fs::exists(folder / "65536.png"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 65537);
@@ -106,7 +106,8 @@ TEST(SpriteSlots, AFailedPlaceholderNamesTheFirstSlotAndTheRestAreStillTried) {
   EXPECT_EQ(failures.value()[0].id, 0u);
   EXPECT_EQ(failures.value()[2].id, 2u);
   EXPECT_EQ(failures.value()[0].error, std::nullopt) << "EFBIG has no fixed sentence";
-  EXPECT_EQ(first, "Could not fill sprite slot #0.");
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error(), "Could not fill sprite slot #0.");
 }
 
 TEST(SpriteSlots, MapsIoErrorsToTheFixedSentences) {

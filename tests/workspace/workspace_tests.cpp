@@ -164,10 +164,12 @@ TEST(SpriteWorkspace, RemoveTreeTakesLinksNotTheirTargets) {
   fs::create_symlink(outside.path(), root / "a" / "b" / "to-outside");
   fs::create_symlink(outside / "keep", root / "a" / "file-link");
 
-  EXPECT_FALSE(remove_tree(root / "a"));
+  EXPECT_TRUE(remove_tree(root / "a").ok());
   EXPECT_FALSE(fs::exists(root / "a"));
   EXPECT_TRUE(fs::exists(outside / "keep"));
-  EXPECT_EQ(remove_tree(root / "a"), std::errc::no_such_file_or_directory);
+  const auto again = remove_tree(root / "a");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.failure().code, std::errc::no_such_file_or_directory);
 }
 
 TEST(SpriteWorkspace, AnUnusableCacheFolderLeavesTheWorkspaceAbsent) {

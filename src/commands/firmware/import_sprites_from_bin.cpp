@@ -74,8 +74,7 @@ CommandReply import_sprites_from_bin(const std::string& bin_path, const std::str
       return CommandReply::error(map_sprite_write_error(written.failure()));
   }
 
-  if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder.value());
 }
 
 }  // namespace nimbrel

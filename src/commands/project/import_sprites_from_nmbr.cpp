@@ -61,8 +61,7 @@ CommandReply import_sprites_from_nmbr(const std::string& src_nmbr_path, const st
     if (const auto copied = copy_sprite(*zip.value(), folder, copy, sealed); !copied.ok())
       return CommandReply::error(copied.error());
 
-  if (auto failure = fill_sprite_slots(folder, 0)) return CommandReply::error(*failure);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder);
 }
 
 }  // namespace nimbrel

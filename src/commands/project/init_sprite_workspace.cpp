@@ -25,11 +25,10 @@ namespace {
 
 // Unseals, checks and writes the project's sprites into `folder` one at a time, so that memory
 // holds one sprite whatever the project's size; adds each to `listing` (a later entry of one id
-// replaces the earlier). Answers the rejection text of the first failure.
-std::optional<std::string> unpack_project_sprites(const std::string& path, const fs::path& folder,
-                                                  std::vector<SpriteInfo>& listing) {
+// replaces the earlier). Fails with the worded rejection of the first failure.
+Result<void> unpack_project_sprites(const std::string& path, const fs::path& folder, std::vector<SpriteInfo>& listing) {
   const auto opened = ZipReader::open(path);
-  if (!opened.ok()) return log_failure(kSpritesUnreadable, opened.failure());
+  if (!opened.ok()) return Failure{log_failure(kSpritesUnreadable, opened.failure())};
   const auto& zip = opened.value();
   std::unordered_map<uint32_t, size_t> slot_of;
   uint64_t total = 0;
@@ -38,24 +37,25 @@ std::optional<std::string> unpack_project_sprites(const std::string& path, const
     const auto id = sprite_entry_id(entry.name);
     if (!id) continue;
     if (*id > kSpritePoolCeiling)
-      return log_error(kSpritesUnreadable, "sprite id " + std::to_string(*id) + " exceeds the pool ceiling " +
-                                               std::to_string(kSpritePoolCeiling));
+      return Failure{log_error(kSpritesUnreadable, "sprite id " + std::to_string(*id) + " exceeds the pool ceiling " +
+                                                       std::to_string(kSpritePoolCeiling))};
     if (auto read = zip->read(entry, sealed, kSpriteEntryLimit + kSealOverhead); !read.ok())
-      return log_failure(kSpritesUnreadable, read.failure());
+      return Failure{log_failure(kSpritesUnreadable, read.failure())};
     const auto png = open_sealed(sealed, SealPurpose::sprite(*id));
-    if (!png) return log_error(kSpritesUnreadable, "");
+    if (!png) return Failure{log_error(kSpritesUnreadable, "")};
     const auto size = png_size(std::span(png->data(), std::min(png->size(), kPngHeaderBytes)));
-    if (!size.ok()) return log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.error());
+    if (!size.ok())
+      return Failure{log_error(kSpritesUnreadable, "sprite " + std::to_string(*id) + ": " + size.failure().cause)};
     // A project this large could not be saved again either.
     total += png->size();
-    if (total > kSpritesTotalLimit) return log_error(kSpritesUnreadable, "the project's sprites are too large");
+    if (total > kSpritesTotalLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
     if (const auto written = write_sprite_file(folder, *id, *png); !written.ok())
-      return log_error(kSpritesUnreadable, written.failure().cause);
+      return Failure{log_error(kSpritesUnreadable, written.failure().cause)};
     const SpriteInfo info{*id, size.value().first, size.value().second};
     if (auto [it, fresh] = slot_of.emplace(*id, listing.size()); !fresh) listing[it->second] = info;
     else listing.push_back(info);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -70,17 +70,18 @@ CommandReply init_sprite_workspace(const std::optional<std::string>& nmbr_path, 
   auto staged = claim_staging_folder(folder);
   if (!staged) return CommandReply::error(log_error(kWorkspaceUnavailable, "no folder for the new sprites"));
   std::vector<SpriteInfo> listing;
-  std::optional<std::string> failure;
-  if (nmbr_path) failure = unpack_project_sprites(*nmbr_path, staged->dir, listing);
+  Result<void> done;
+  if (nmbr_path) done = unpack_project_sprites(*nmbr_path, staged->dir, listing);
   std::vector<uint32_t> placeholders;
-  if (!failure) failure = fill_sprite_slots(staged->dir, base_count == 0 ? 0 : base_count - 1, &placeholders);
-  if (!failure)
-    if (const auto ec = switch_in_staged(*staged, folder)) failure = log_error(kWorkspaceUnavailable, ec);
+  if (done.ok()) done = fill_sprite_slots(staged->dir, base_count == 0 ? 0 : base_count - 1, &placeholders);
+  if (done.ok())
+    if (const auto switched = switch_in_staged(*staged, folder); !switched.ok())
+      done = Failure{log_failure(kWorkspaceUnavailable, switched.failure())};
   // After the switch the staged place holds the old content; either way it goes, off the user's path.
   discard_staged(std::move(*staged));
   // What the open used goes back to the system instead of staying with the process.
   ::malloc_trim(0);
-  if (failure) return CommandReply::error(*failure);
+  if (!done.ok()) return CommandReply::error(done.error());
 
   // The folder is this process's alone and holds exactly what was written here, so the listing
   // comes from memory instead of reading every header back.

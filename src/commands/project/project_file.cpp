@@ -49,25 +49,25 @@ std::string size_text(uint64_t bytes) {
 
 // A project must always open again: no id past the pool, no sprite or pool larger than an open
 // accepts. Checked from the sizes alone, before anything is sealed.
-std::optional<std::string> check_sprite_limits(int dir, const std::vector<SpriteFileEntry>& sprites) {
+Result<void> check_sprite_limits(int dir, const std::vector<SpriteFileEntry>& sprites) {
   uint64_t total = 0;
   for (const auto& sprite : sprites) {
     if (sprite.id > kSpritePoolCeiling)
-      return log_error(kSaveFailed, "sprite id " + std::to_string(sprite.id) + " exceeds the pool ceiling " +
-                                        std::to_string(kSpritePoolCeiling));
+      return Failure{log_error(kSaveFailed, "sprite id " + std::to_string(sprite.id) + " exceeds the pool ceiling " +
+                                                std::to_string(kSpritePoolCeiling))};
     struct stat st {};
-    if (::fstatat(dir, sprite.name.c_str(), &st, 0) != 0) return log_error(kSaveFailed, last_error());
+    if (::fstatat(dir, sprite.name.c_str(), &st, 0) != 0) return Failure{log_error(kSaveFailed, last_error())};
     const auto size = static_cast<uint64_t>(st.st_size);
     if (size > kSpriteEntryLimit)
-      return log_error("Sprite " + std::to_string(sprite.id) + " is too large to save (more than " +
-                           size_text(kSpriteEntryLimit) + ").",
-                       std::to_string(size) + " bytes");
+      return Failure{log_error("Sprite " + std::to_string(sprite.id) + " is too large to save (more than " +
+                                   size_text(kSpriteEntryLimit) + ").",
+                               std::to_string(size) + " bytes")};
     total += size;
     if (total > kSpritesTotalLimit)
-      return log_error("The sprites are too large to save (more than " + size_text(kSpritesTotalLimit) + " in all).",
-                       "more than " + std::to_string(total) + " bytes");
+      return Failure{log_error("The sprites are too large to save (more than " + size_text(kSpritesTotalLimit) + " in all).",
+                               "more than " + std::to_string(total) + " bytes")};
   }
-  return std::nullopt;
+  return {};
 }
 
 // "Sprite 5 is damaged; ..." or "Sprites 5, 9 and 12 are damaged; ...": the ids the user can
@@ -85,59 +85,61 @@ std::string damaged_sprites_sentence(const std::vector<uint32_t>& ids) {
   return "Sprites " + list + " are damaged; replace or clear them, then save again.";
 }
 
-// Writes the project archive into `fd`. Returns the rejection text, or none on success.
-std::optional<std::string> write_project(int fd, const std::string& project_json) {
+// Writes the project archive into `fd`, or fails with the worded rejection.
+Result<void> write_project(int fd, const std::string& project_json) {
   if (project_json.size() > kProjectEntryLimit)
-    return log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
-                     std::to_string(project_json.size()) + " bytes");
+    return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                             std::to_string(project_json.size()) + " bytes")};
   auto dir = workspace_dir();
-  if (!dir.ok()) return dir.error();
+  if (!dir.ok()) return dir.failure();
   auto sprites = list_sprite_files(dir.value(), packed_sprite_id);
-  if (!sprites.ok()) return log_error(kSaveFailed, sprites.failure().code);
+  if (!sprites.ok()) return Failure{log_error(kSaveFailed, sprites.failure().code)};
   auto folder = open_file(dir.value(), O_RDONLY | O_DIRECTORY);
   if (!folder.ok() && folder.failure().code != std::errc::no_such_file_or_directory)
-    return log_error(kSaveFailed, folder.failure().cause);
+    return Failure{log_error(kSaveFailed, folder.failure().cause)};
   if (folder.ok()) {
-    if (auto too_large = check_sprite_limits(folder.value().get(), sprites.value())) return too_large;
+    if (auto limits = check_sprite_limits(folder.value().get(), sprites.value()); !limits.ok()) return limits;
   }
 
   ZipWriter zip(fd, dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   ByteVector compressed;
   const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
   if (auto deflated = deflate_raw(std::span(json_bytes, project_json.size()), compressed); !deflated.ok())
-    return log_failure(kSaveFailed, deflated.failure());
+    return Failure{log_failure(kSaveFailed, deflated.failure())};
   if (compressed.size() > kProjectEntryLimit)
-    return log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
-                     "compressed to " + std::to_string(compressed.size()) + " bytes");
+    return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                             "compressed to " + std::to_string(compressed.size()) + " bytes")};
   const auto sealed_project = seal(compressed, SealPurpose::project());
-  if (!sealed_project) return log_error(kSaveFailed, "");
-  if (auto added = zip.add_stored("project.enc", *sealed_project); !added.ok()) return log_failure(kSaveFailed, added.failure());
+  if (!sealed_project) return Failure{log_error(kSaveFailed, "")};
+  if (auto added = zip.add_stored("project.enc", *sealed_project); !added.ok())
+    return Failure{log_failure(kSaveFailed, added.failure())};
 
   // Every damaged sprite is named at once, so that one save attempt shows all there is to repair.
   std::vector<uint32_t> damaged;
   std::string damage_causes;
   for (const auto& sprite : sprites.value()) {
     auto file = open_file_at(folder.value().get(), sprite.name.c_str(), O_RDONLY);
-    if (!file.ok()) return log_error(kSaveFailed, file.failure().cause);
+    if (!file.ok()) return Failure{log_error(kSaveFailed, file.failure().cause)};
     auto png = read_all(file.value().get(), kSpriteEntryLimit);
-    if (!png.ok()) return log_error(kSaveFailed, png.failure().cause);
+    if (!png.ok()) return Failure{log_error(kSaveFailed, png.failure().cause)};
     if (auto size = png_size(png.value()); !size.ok()) {
       damaged.push_back(sprite.id);
-      damage_causes += (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(sprite.id) + ": " + size.error();
+      damage_causes +=
+          (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(sprite.id) + ": " + size.failure().cause;
       continue;
     }
     if (!damaged.empty()) continue;  // the save fails; only the rest of the damage is still looked for
     const auto sealed = seal(png.value(), SealPurpose::sprite(sprite.id));
-    if (!sealed) return log_error(kSaveFailed, "");
+    if (!sealed) return Failure{log_error(kSaveFailed, "")};
     if (auto added = zip.add_stored(sprite_entry_name(sprite.id), *sealed); !added.ok())
-      return log_failure(kSaveFailed, added.failure());
+      return Failure{log_failure(kSaveFailed, added.failure())};
   }
   if (!damaged.empty()) {
     std::sort(damaged.begin(), damaged.end());
-    return log_error(damaged_sprites_sentence(damaged), damage_causes);
+    return Failure{log_error(damaged_sprites_sentence(damaged), damage_causes)};
   }
-  if (auto finished = zip.finish(); !finished.ok()) return log_failure(kSaveFailed, finished.failure());
-  return std::nullopt;
+  if (auto finished = zip.finish(); !finished.ok()) return Failure{log_failure(kSaveFailed, finished.failure())};
+  return {};
 }
 
 }  // namespace
@@ -148,17 +150,11 @@ CommandReply save_project(const std::string& path, const std::string& project_js
   if (name.empty() || !is_valid_utf8(name)) return CommandReply::error(log_error(kSaveFailed, "no file name in path: " + path));
 
   remove_dead_savers_leftovers(target.parent_path(), name);
-  std::optional<std::string> rejection;
-  const auto saved = replace_file(
-      target,
-      [&](int fd) -> Result<void> {
-        rejection = write_project(fd, project_json);
-        if (rejection) return Failure{*rejection};
-        return {};
-      },
-      Durability::flushed, 0666);
+  const auto saved =
+      replace_file(target, [&](int fd) { return write_project(fd, project_json); }, Durability::flushed, 0666);
   if (saved.ok()) return CommandReply::null();
-  return CommandReply::error(rejection ? *rejection : log_error(kSaveFailed, saved.failure().cause));
+  // write_project words its own rejections; a failed flush or rename has only its cause.
+  return CommandReply::error(saved.error().empty() ? log_failure(kSaveFailed, saved.failure()) : saved.error());
 }
 
 CommandReply load_project(const std::string& path) {

@@ -69,8 +69,7 @@ CommandReply import_sprite_folder(const std::string& src_dir) {
     if (const auto* image = std::get_if<RgbaImage>(&load.value())) (void)write_sprite_image(folder.value(), *id, *image);
   });
   if (!listed.ok()) return CommandReply::error(listed.error());
-  if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder.value());
 }
 
 CommandReply inspect_sprite_folder(const std::string& src_dir) {

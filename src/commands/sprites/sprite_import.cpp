@@ -88,8 +88,7 @@ CommandReply import_sprite_file(uint32_t id, const std::string& src_path) {
   if (!folder.ok()) return CommandReply::error(folder.error());
   if (const auto written = write_sprite_image(folder.value(), id, std::get<RgbaImage>(load.value())); !written.ok())
     return CommandReply::error(map_sprite_write_error(written.failure()));
-  if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder.value());
 }
 
 CommandReply import_sprite_sheet(const std::string& src_path, const std::string& sheet_type, uint32_t start_id) {
@@ -120,8 +119,7 @@ CommandReply import_sprite_sheet(const std::string& src_path, const std::string&
         !written.ok())
       return CommandReply::error(map_sprite_write_error(written.failure()));
   }
-  if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder.value());
 }
 
 }  // namespace nimbrel

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/sprites/sprite_names.h"
-#include "commands/sprites/sprite_workspace.h"
 #include "image/png_codec.h"
 #include "lib/posix_file.h"
 #include "lib/error_wording.h"
@@ -22,9 +21,9 @@ namespace {
 
 Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
   const auto file = open_file_at(dir, name, O_RDONLY);
-  if (!file.ok()) return failure_because(file.failure().code.message());
+  if (!file.ok()) return file.failure();
   const auto head = read_head(file.value().get(), kPngHeaderBytes);
-  if (!head.ok()) return failure_because(head.failure().code.message());
+  if (!head.ok()) return head.failure();
   return png_size(head.value());
 }
 
@@ -32,7 +31,7 @@ Result<std::pair<uint32_t, uint32_t>> read_png_size(int dir, const char* name) {
 
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head) {
   const auto size = png_header_size(head);
-  if (!size.ok()) return Failure{size.failure().cause};
+  if (!size.ok()) return size.failure();
   return std::pair{size.value().width, size.value().height};
 }
 
@@ -69,7 +68,7 @@ Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
     if (!id) continue;
     const auto size = read_png_size(::dirfd(listing), entry->d_name);
     if (!size.ok()) {
-      listed = Failure{map_sprite_read_error(size.error())};
+      listed = Failure{map_sprite_read_error(size.failure().cause)};
       break;
     }
     sprites.push_back({*id, size.value().first, size.value().second});
@@ -80,12 +79,6 @@ Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
   if (!listed.ok()) return listed.failure();
   std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteInfo& a, const SpriteInfo& b) { return a.id < b.id; });
   return sprites;
-}
-
-Result<std::vector<SpriteInfo>> list_sprites() {
-  auto dir = workspace_dir();
-  if (!dir.ok()) return Failure{dir.error()};
-  return list_sprite_folder(dir.value());
 }
 
 void write_sprite_list(std::string& out, std::span<const SpriteInfo> sprites) {

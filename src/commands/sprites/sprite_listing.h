@@ -29,7 +29,7 @@ struct SpriteFailure {
   std::optional<std::string> error;
 };
 
-// The width and height from a PNG's header (png_header_size), or a description of what is wrong.
+// The width and height from a PNG's header (png_header_size); the failure's cause says what is wrong.
 Result<std::pair<uint32_t, uint32_t>> png_size(std::span<const unsigned char> head);
 
 // One entry of the working folder that names a sprite.
@@ -46,8 +46,6 @@ Result<std::vector<SpriteFileEntry>> list_sprite_files(const std::filesystem::pa
 // The sprites of `folder` in ascending id order (files of equal id in listing order); a missing
 // folder has none.
 Result<std::vector<SpriteInfo>> list_sprite_folder(const std::filesystem::path& folder);
-// The same for this process's working folder.
-Result<std::vector<SpriteInfo>> list_sprites();
 
 // `[{"id":0,"width":64,"height":64},...]`
 void write_sprite_list(std::string& out, std::span<const SpriteInfo> sprites);

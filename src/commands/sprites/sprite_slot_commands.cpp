@@ -25,10 +25,10 @@ std::error_code errno_code(int e) { return {e, std::system_category()}; }
 // The refill below the highest id and the final listing that end both batch commands.
 Result<SpriteReport> finish_report(const fs::path& folder, std::vector<SpriteFailure> failed) {
   auto slots = ensure_sprite_slots(folder, 0);
-  if (!slots.ok()) return Failure{slots.error()};
+  if (!slots.ok()) return slots.failure();
   failed.insert(failed.end(), slots.value().begin(), slots.value().end());
-  auto sprites = list_sprites();
-  if (!sprites.ok()) return Failure{sprites.error()};
+  auto sprites = list_sprite_folder(folder);
+  if (!sprites.ok()) return sprites.failure();
   return SpriteReport{std::move(sprites.value()), std::move(failed)};
 }
 
@@ -40,8 +40,7 @@ CommandReply add_sprite_placeholder(uint32_t id) {
   if (id > kSpritePoolCeiling) return CommandReply::error(sprite_id_beyond_pool(id));
   if (const auto written = write_placeholder_sprite(folder.value(), id); !written.ok())
     return CommandReply::error(map_sprite_write_error(written.failure()));
-  if (const auto error = fill_sprite_slots(folder.value(), 0)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(folder.value());
 }
 
 CommandReply add_sprite_placeholders(const std::vector<uint32_t>& ids) {
@@ -95,8 +94,7 @@ CommandReply clear_sprite_workspace(uint32_t base_count) {
     return CommandReply::error(map_io_error(kSpritesUnreadable, errno_code(errno)));
   }
   const uint32_t top = base_count == 0 ? 0 : base_count - 1;
-  if (const auto error = fill_sprite_slots(dir, top)) return CommandReply::error(*error);
-  return reply_sprite_list(list_sprites());
+  return fill_and_reply_sprite_list(dir, top);
 }
 
 }  // namespace nimbrel

@@ -56,13 +56,18 @@ Result<std::vector<SpriteFailure>> ensure_sprite_slots(const fs::path& folder, u
   return failures;
 }
 
-std::optional<std::string> fill_sprite_slots(const fs::path& folder, uint32_t top, std::vector<uint32_t>* written) {
+Result<void> fill_sprite_slots(const fs::path& folder, uint32_t top, std::vector<uint32_t>* written) {
   auto slots = ensure_sprite_slots(folder, top, written);
-  if (!slots.ok()) return slots.error();
-  if (slots.value().empty()) return std::nullopt;
+  if (!slots.ok()) return slots.failure();
+  if (slots.value().empty()) return {};
   const auto& first = slots.value().front();
   const std::string slot = "Could not fill sprite slot #" + std::to_string(first.id);
-  return first.error ? slot + ": " + *first.error : slot + ".";
+  return Failure{first.error ? slot + ": " + *first.error : slot + "."};
+}
+
+CommandReply fill_and_reply_sprite_list(const fs::path& folder, uint32_t top) {
+  if (const auto filled = fill_sprite_slots(folder, top); !filled.ok()) return CommandReply::error(filled.error());
+  return reply_sprite_list(list_sprite_folder(folder));
 }
 
 }  // namespace nimbrel

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "commands/sprites/sprite_listing.h"
+#include "lib/command_reply.h"
 #include "lib/result.h"
 
 namespace nimbrel {
@@ -16,8 +15,11 @@ namespace nimbrel {
 Result<std::vector<SpriteFailure>> ensure_sprite_slots(const std::filesystem::path& folder, uint32_t top,
                                                        std::vector<uint32_t>* written = nullptr);
 
-// ensure_sprite_slots, with the first failed id turned into the command's sentence.
-std::optional<std::string> fill_sprite_slots(const std::filesystem::path& folder, uint32_t top,
-                                             std::vector<uint32_t>* written = nullptr);
+// ensure_sprite_slots, with the first failed id worded as the command's sentence.
+Result<void> fill_sprite_slots(const std::filesystem::path& folder, uint32_t top, std::vector<uint32_t>* written = nullptr);
+
+// The reply of a command that changed the working folder: the slots filled up to `top`, then the
+// sprite list.
+CommandReply fill_and_reply_sprite_list(const std::filesystem::path& folder, uint32_t top = 0);
 
 }  // namespace nimbrel

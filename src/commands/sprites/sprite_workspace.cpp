@@ -47,8 +47,9 @@ std::optional<SpriteWorkspace> try_claim(const fs::path& root, const std::string
   if (fd < 0) return std::nullopt;
   const fs::path dir = root / name;
   const bool claimed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, lock_path) && [&] {
-    const auto ec = remove_tree(dir);
-    return (!ec || ec == std::errc::no_such_file_or_directory) && ::mkdir(dir.c_str(), 0755) == 0;
+    const auto removed = remove_tree(dir);
+    return (removed.ok() || removed.failure().code == std::errc::no_such_file_or_directory) &&
+           ::mkdir(dir.c_str(), 0755) == 0;
   }();
   if (!claimed) {
     ::close(fd);
@@ -162,20 +163,20 @@ std::optional<SpriteWorkspace> claim_staging_folder(const fs::path& folder) {
   return std::nullopt;
 }
 
-std::error_code switch_in_staged(const SpriteWorkspace& staged, const fs::path& folder) {
+Result<void> switch_in_staged(const SpriteWorkspace& staged, const fs::path& folder) {
   if (::renameat2(AT_FDCWD, staged.dir.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return {};
   if (errno == ENOENT) {
     // No working folder to exchange with (removed from outside): the staged one takes its place.
-    return ::rename(staged.dir.c_str(), folder.c_str()) == 0 ? std::error_code() : last_error();
+    return ::rename(staged.dir.c_str(), folder.c_str()) == 0 ? Result<void>{} : os_failure(last_error());
   }
-  if (errno != EINVAL && errno != ENOSYS) return last_error();
+  if (errno != EINVAL && errno != ENOSYS) return os_failure(last_error());
   // A file system without exchange: three renames, the working folder missing for a moment.
   const fs::path old = staged.dir.string() + ".old";
-  if (::rename(folder.c_str(), old.c_str()) != 0) return last_error();
+  if (::rename(folder.c_str(), old.c_str()) != 0) return os_failure(last_error());
   if (::rename(staged.dir.c_str(), folder.c_str()) != 0) {
-    const auto ec = last_error();
+    const auto failure = os_failure(last_error());
     ::rename(old.c_str(), folder.c_str());
-    return ec;
+    return failure;
   }
   ::rename(old.c_str(), staged.dir.c_str());
   return {};

@@ -44,7 +44,7 @@ std::optional<SpriteWorkspace> claim_sprite_workspace(const std::filesystem::pat
 std::optional<SpriteWorkspace> claim_staging_folder(const std::filesystem::path& folder);
 // Puts the staged folder in the working folder's place with one rename; the old content then lies
 // in the staged folder's place, for `discard_staged`.
-std::error_code switch_in_staged(const SpriteWorkspace& staged, const std::filesystem::path& folder);
+Result<void> switch_in_staged(const SpriteWorkspace& staged, const std::filesystem::path& folder);
 // Removes a staged folder and its lock file on a thread of its own: removing tens of thousands of
 // files is nothing the user should wait for.
 void discard_staged(SpriteWorkspace staged);
