@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { pngBytes } from './images.mjs';
 import { buildSettings, sealClipWith } from './outsideClip.mjs';
-import { By, Key, find, hasText, shots, until, waitFor } from './page.mjs';
+import { Key, find, graphReady, hasText, shots, until, waitFor } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const SOURCE = 'Sunward Roster';
@@ -199,16 +199,6 @@ async function writeProjects(app) {
   const source = await writeSeededProject(app, blank, SOURCE, sourceRoster);
   return { source, target };
 }
-
-const graphReady = (app) =>
-  until(
-    app,
-    `const graph = document.querySelector('.evolution-graph');
-     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-     return graph?.dataset.fitting === 'false' && nodes.length > 0 &&
-       [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
-    'the graph drawn and fitted'
-  );
 
 /** On the Evolutions tab: drills into the monster and selects its first link, whose sets then show. */
 async function openSetsOf(app, monsterId) {

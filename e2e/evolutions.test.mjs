@@ -9,7 +9,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
 import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { By, Key, find, hasText, shots, until } from './page.mjs';
+import { By, Key, find, graphReady, hasText, shots, until } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
 
@@ -89,17 +89,6 @@ async function waitState(app, expected, what) {
 }
 
 const node = (app, monsterId) => find(app, `//*[contains(@class,'vexi-node')][@data-monster-id='${monsterId}']//span[contains(@class,'node-name')]`, `node of monster ${monsterId}`);
-
-/** Waits until the view has drawn its nodes and served its focus requests. */
-const graphReady = (app) =>
-  until(
-    app,
-    `const graph = document.querySelector('.evolution-graph');
-     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-     return graph?.dataset.fitting === 'false' && nodes.length > 0 &&
-       [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
-    'the graph drawn and fitted'
-  );
 
 const viewportTransform = (app) => app.exec(`return document.querySelector('.svelte-flow__viewport')?.style.transform`);
 

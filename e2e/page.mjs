@@ -64,3 +64,14 @@ export async function chooseMenuRow(app, menu, row) {
   await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(menu)}]`, `menu ${menu}`)).click();
   await (await find(app, `//*[contains(@class,'menu-content')]//*[@role='menuitem'][.//span[${hasText(row)}]]`, `row ${row}`)).click();
 }
+
+/** Waits until the Evolutions graph has drawn its nodes and served its focus requests. */
+export const graphReady = (app) =>
+  until(
+    app,
+    `const graph = document.querySelector('.evolution-graph');
+     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
+     return graph?.dataset.fitting === 'false' && nodes.length > 0 &&
+       [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
+    'the graph drawn and fitted'
+  );
