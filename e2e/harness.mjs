@@ -334,14 +334,17 @@ class App {
     return withTimeout(this.driver.executeScript(script, ...args), STEP_TIMEOUT, 'script');
   }
 
-  /** Calls the command channel from the page: { ok: true, value } or { ok: false, error }. */
+  /**
+   * Calls the command channel from the page: { ok: true, value } or { ok: false, error }, with the
+   * error's data beside its text as `detail` when the command sent some.
+   */
   invoke(name, args = {}) {
     return withTimeout(
       this.driver.executeAsyncScript(
         `const [name, args, done] = arguments;
          window.__NIMBREL__.invoke(name, args).then(
            (value) => done({ ok: true, value: value === undefined ? null : value }),
-           (error) => done({ ok: false, error: String(error) }));`,
+           (error) => done(error instanceof Error ? { ok: false, error: error.message, detail: error.detail } : { ok: false, error: String(error) }));`,
         name,
         args
       ),

@@ -3,7 +3,7 @@
 // past a deletion, reset, a pool of 65,536 sprites, and moving through the grid with the keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readdir, stat, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { sleep, startApp } from './harness.mjs';
 import { blob, pngSize, writePng } from './images.mjs';
@@ -397,4 +397,50 @@ async function keyboardRoad(app) {
   await until(app, `return document.activeElement?.textContent === 'Reset sprites'`, 'the focus on the tool bar');
   await app.driver.actions().sendKeys(Key.TAB).perform();
   await until(app, `return document.activeElement?.dataset.tipId === '${columns * 4 + 1}'`, 'the focus back on the cell');
+}
+
+test('a save refused for damaged sprites lists them in the Sprites tab', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'sprites-damaged', () => damagedRoad(app));
+});
+
+async function damagedRoad(app) {
+  const project = join(app.xdg.root, 'Damaged.nmbr');
+  await app.answerDialogs([project]);
+  await press(app, '+ New Project');
+  await until(app, `return location.pathname === '/project'`, 'the editor');
+  const saved = await readFile(project);
+
+  // Twelve files that are no PNG, none of them drawn yet: the sentence names ten, the tab all twelve.
+  const dir = await workspace(app);
+  const ids = [300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 612];
+  for (const id of ids) await writeFile(join(dir, `${id}.png`), id === 612 ? '' : 'not a picture');
+  const refused = await app.invoke('save_project', { path: project, projectJson: '{}' });
+  assert.deepEqual(refused.detail, { damagedSpriteIds: ids });
+  await ctrl(app, 's');
+  assert.deepEqual(await answerPrompt(app, 'OK'), [
+    'Action failed',
+    'Sprites 300, 301, 302, 303, 304, 305, 306, 307, 308, 309 and 2 more are damaged; replace or clear them, then save again.'
+  ]);
+  assert.deepEqual(await readFile(project), saved, 'the old file stays');
+
+  await openSpritesTab(app);
+  await press(app, '12 damaged');
+  await until(app, `return document.querySelector('.sprites-tab .selected-count')?.textContent === '12 selected'`, '12 selected');
+  await find(app, `//button[@data-tip-id='305'][.//*[@aria-label='Damaged sprite']]`, 'cell #305 marked damaged');
+  await shot(app, 'sprites-damaged');
+
+  // From the keyboard: Tab from the tool bar reaches the first of them, the menu key offers to
+  // clear all twelve.
+  await app.exec(`[...document.querySelectorAll('.sprites-tab button')].find((b) => b.textContent === 'Reset sprites').focus()`);
+  await app.driver.actions().sendKeys(Key.TAB).perform();
+  await until(app, `return document.activeElement?.dataset.tipId === '300'`, 'the focus on #300');
+  await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.F10).keyUp(Key.SHIFT).perform();
+  await (await find(app, `//*[@role='menuitem'][${hasText('Clear 12 sprites')}]`, 'the Clear item')).click();
+  const [title] = await answerPrompt(app, 'Clear');
+  assert.equal(title, 'Clear 12 sprites?');
+  await until(app, `return ![...document.querySelectorAll('.sprites-tab button')].some((b) => b.textContent.endsWith('damaged'))`, 'no damaged sprites left');
+  await ctrl(app, 's');
+  await waitFor(async () => !(await readFile(project)).equals(saved), 'the project saved');
 }

@@ -37,7 +37,9 @@ constexpr const char* kBridgeScript = R"JS((() => {
     }
     return sent.then((text) => {
       const r = JSON.parse(text);
-      return r.ok ? r.value : Promise.reject(r.error);
+      if (r.ok) return r.value;
+      // Data beside the sentence rides on an Error whose message is the sentence.
+      return Promise.reject(r.detail === undefined ? r.error : Object.assign(new Error(r.error), { detail: r.detail }));
     });
   }
 
@@ -83,8 +85,9 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-// Answers through WebKit's reply object with the JSON text {ok, value} or {ok, error} as one string
-// (cheaper to carry than an object), so that a rejection reaches the page as the plain error text.
+// Answers through WebKit's reply object with the JSON text {ok, value} or {ok, error[, detail]} as
+// one string (cheaper to carry than an object), so that a rejection reaches the page as the plain
+// error text, or with a detail as an Error of that text.
 class ScriptReply final : public PendingReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -96,9 +99,10 @@ class ScriptReply final : public PendingReply {
   }
 
  protected:
-  void send(bool ok, const std::string& payload) override {
+  void send(bool ok, const std::string& payload, const std::string& detail_json) override {
     const std::string body = ok ? R"({"ok":true,"value":)" + payload + "}"
-                                : R"({"ok":false,"error":)" + json_text(payload) + "}";
+                                : R"({"ok":false,"error":)" + json_text(payload) +
+                                      (detail_json.empty() ? "" : R"(,"detail":)" + detail_json) + "}";
     JSCValue* value = jsc_value_new_string(context_, body.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -195,7 +199,7 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       if (r.ok)
         reply->resolve(r.value);
       else
-        reply->reject(r.value);
+        reply->reject(r.value, r.detail);
     });
     if (!known) reply->reject("Command " + name + " not found");
   } catch (const std::exception& e) {

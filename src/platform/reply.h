@@ -10,18 +10,19 @@ namespace nimbrel::platform {
 class PendingReply {
  public:
   virtual ~PendingReply() = default;
-  void resolve(const std::string& json_text) { answer(true, json_text); }
-  void reject(const std::string& message) { answer(false, message); }
+  void resolve(const std::string& json_text) { answer(true, json_text, {}); }
+  // `detail_json`: a JSON object that travels beside the message, or empty.
+  void reject(const std::string& message, const std::string& detail_json = {}) { answer(false, message, detail_json); }
   bool answered() const { return answered_; }
 
  protected:
-  virtual void send(bool ok, const std::string& payload) = 0;
+  virtual void send(bool ok, const std::string& payload, const std::string& detail_json) = 0;
 
  private:
-  void answer(bool ok, const std::string& payload) {
+  void answer(bool ok, const std::string& payload, const std::string& detail_json) {
     if (answered_) return;
     answered_ = true;
-    send(ok, payload);
+    send(ok, payload, detail_json);
   }
   bool answered_ = false;
 };

@@ -107,6 +107,7 @@ TEST(ProjectFile, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     const auto log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(reply.ok) << c.why;
     EXPECT_EQ(reply.value, "Could not save the project file.") << c.why;
+    EXPECT_EQ(reply.detail, "") << c.why;
     EXPECT_NE(log.find("[nmbr] Could not save the project file. ("), std::string::npos) << log;
     EXPECT_EQ(read_file(path), before) << c.why;
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
@@ -130,12 +131,23 @@ TEST(ProjectFile, DamagedSpritesAreNamedAndTheOldFileStays) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
     std::string sentence;
+    std::string detail;
   };
+  std::vector<std::pair<std::string, std::string>> many;
+  std::string many_ids;
+  for (int id = 20; id < 32; ++id) {
+    many.emplace_back(std::to_string(id) + ".png", "");
+    many_ids += (many_ids.empty() ? "" : ",") + std::to_string(id);
+  }
   const Case cases[] = {
-      {{{"0.png", png_of(1, 1)}, {"5.png", ""}}, "Sprite 5 is damaged; replace or clear it, then save again."},
-      {{{"3.png", bad_crc}}, "Sprite 3 is damaged; replace or clear it, then save again."},
+      {{{"0.png", png_of(1, 1)}, {"5.png", ""}}, "Sprite 5 is damaged; replace or clear it, then save again.",
+       R"({"damagedSpriteIds":[5]})"},
+      {{{"3.png", bad_crc}}, "Sprite 3 is damaged; replace or clear it, then save again.", R"({"damagedSpriteIds":[3]})"},
       {{{"12.png", "GIF89a and more bytes than a header"}, {"2.png", ""}, {"7.png", png_of(1, 1)}, {"9.png", "x"}},
-       "Sprites 2, 9 and 12 are damaged; replace or clear them, then save again."},
+       "Sprites 2, 9 and 12 are damaged; replace or clear them, then save again.", R"({"damagedSpriteIds":[2,9,12]})"},
+      // The sentence stops at ten; the page still learns every id.
+      {many, "Sprites 20, 21, 22, 23, 24, 25, 26, 27, 28, 29 and 2 more are damaged; replace or clear them, then save again.",
+       R"({"damagedSpriteIds":[)" + many_ids + "]}"},
   };
   for (const auto& c : cases) {
     clear_work_dir();
@@ -143,7 +155,9 @@ TEST(ProjectFile, DamagedSpritesAreNamedAndTheOldFileStays) {
     testing::internal::CaptureStderr();
     const auto reply = save_project(path, "{}");
     const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value, c.sentence);
+    EXPECT_EQ(reply.detail, c.detail);
     EXPECT_NE(log.find("[nmbr] " + c.sentence + " (sprite "), std::string::npos) << log;
     EXPECT_EQ(read_file(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);

@@ -1,4 +1,4 @@
-import { invoke } from '../shell/bridge';
+import { commandErrorDetail, invoke } from '../shell/bridge';
 import type { SpriteInfo } from '../document/schema';
 
 /** The reply of init_sprite_workspace: the working folder and the sprites it now holds. */
@@ -10,6 +10,12 @@ export interface SpriteListing {
 /** Writes the project file: the roster document and every sprite of the working folder. */
 export function saveProjectCommand(path: string, projectJson: string): Promise<void> {
   return invoke<null>('save_project', { path, projectJson }).then(() => undefined);
+}
+
+/** The sprites that a refused save found damaged (files that are no readable PNG); empty otherwise. */
+export function damagedSpriteIds(saveError: unknown): number[] {
+  const ids = commandErrorDetail(saveError)?.damagedSpriteIds;
+  return Array.isArray(ids) ? ids.filter((id): id is number => Number.isInteger(id)) : [];
 }
 
 /** The roster document's JSON text stored in a project file. */

@@ -5,11 +5,12 @@ import type { ProjectDocument } from '../document/schema';
 import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
-import { initSpriteWorkspace, saveProjectCommand } from './commands';
+import { damagedSpriteIds, initSpriteWorkspace, saveProjectCommand } from './commands';
 import { fileStem } from './fileStem';
 import { checkLoadable, defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
 import { recentProjects } from './recentProjects.svelte';
 import { repairAfterOpen } from '../sprites/repair.svelte';
+import { damagedSprites } from '../sprites/spriteImage.svelte';
 
 /** How a file action ended; "cancelled" (a file dialog closed without a choice) is never reported. */
 export type FileActionResult = { status: 'ok' } | { status: 'cancelled' } | { status: 'error'; message: string };
@@ -25,6 +26,12 @@ function failureText(error: unknown): string {
 
 function failed(error: unknown): FileActionResult {
   return { status: 'error', message: failureText(error) };
+}
+
+/** A save refused for damaged sprites: they show as damaged wherever drawn, and the Sprites tab lists them. */
+function saveFailed(error: unknown): FileActionResult {
+  damagedSprites.reportAll(damagedSpriteIds(error));
+  return failed(error);
 }
 
 function outsideDesktop(verb: string): FileActionResult | null {
@@ -214,7 +221,7 @@ export async function saveProject(): Promise<FileActionResult> {
     await writeProject(path);
     return OK;
   } catch (error) {
-    return failed(error);
+    return saveFailed(error);
   }
 }
 
@@ -234,6 +241,6 @@ export async function saveProjectAs(): Promise<FileActionResult> {
     recentProjects.add(path, titleOr(projectStore.data, path));
     return OK;
   } catch (error) {
-    return failed(error);
+    return saveFailed(error);
   }
 }

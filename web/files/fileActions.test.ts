@@ -15,6 +15,8 @@ import {
   saveProjectAs
 } from './fileActions.svelte';
 import { recentProjects } from './recentProjects.svelte';
+import { damagedSprites } from '../sprites/spriteImage.svelte';
+import { damagedSpriteIds } from './commands';
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -213,6 +215,28 @@ describe('saving', () => {
     expect(shell.calls.find((c) => c.name === 'plugin:dialog|save')!.args).toMatchObject({
       options: { title: 'Save Project As', defaultPath: '/r/Old.nmbr' }
     });
+  });
+
+  it('a save refused for damaged sprites keeps its sentence and marks every sprite the refusal lists', async () => {
+    const sentence = 'Sprites 2, 9 and 12 are damaged; replace or clear them, then save again.';
+    const shell = installShell();
+    await openFirst(shell);
+    projectStore.setSprites([0, 2, 9, 12].map((id) => ({ id, width: 16, height: 16 })));
+    shell.handlers.save_project = () => {
+      throw Object.assign(new Error(sentence), { detail: { damagedSpriteIds: [2, 9, 12] } });
+    };
+    expect(await saveProject()).toEqual({ status: 'error', message: sentence });
+    expect(damagedSprites.ids()).toEqual([2, 9, 12]);
+    expect(projectStore.dirty).toBe(true);
+  });
+
+  it.each([
+    ['the ids beside the sentence', Object.assign(new Error('x'), { detail: { damagedSpriteIds: [4, 70000] } }), [4, 70000]],
+    ['a plain sentence', 'Could not save the project file.', []],
+    ['an error without data', new Error('Could not save the project file.'), []],
+    ['data of another shape', Object.assign(new Error('x'), { detail: { damagedSpriteIds: ['4', 1.5, 6] } }), [6]]
+  ])('damaged sprites of a refused save: %s', (_name, error, ids) => {
+    expect(damagedSpriteIds(error)).toEqual(ids);
   });
 
   it('a new project exists on disk at once, listed under its file name', async () => {

@@ -39,6 +39,15 @@ export function invoke<T = unknown>(name: string, args: Record<string, unknown> 
   return s.invoke(name, args) as Promise<T>;
 }
 
+/**
+ * The data a command sent beside its error sentence, or null. Such a rejection is an Error whose
+ * message is the sentence; every other rejection is the sentence itself.
+ */
+export function commandErrorDetail(error: unknown): Record<string, unknown> | null {
+  const detail = error instanceof Error ? (error as Error & { detail?: unknown }).detail : undefined;
+  return typeof detail === 'object' && detail !== null ? (detail as Record<string, unknown>) : null;
+}
+
 /** Turns an absolute file path into a URL of the shell's asset scheme. */
 export function convertFileSrc(path: string): string {
   const s = shell();

@@ -21,6 +21,14 @@ class DamagedSprites {
     if (this.#failed.get(id) !== url) this.#failed.set(id, url);
   }
 
+  /** Sprites found damaged without being drawn (a refused save names them), until replaced or cleared. */
+  reportAll(ids: readonly number[]): void {
+    for (const id of ids) {
+      const url = spriteImageUrl(id);
+      if (url !== null) this.report(id, url);
+    }
+  }
+
   loaded(id: number, url: string): void {
     if (this.#failed.get(id) === url) this.#failed.delete(id);
   }

@@ -102,6 +102,12 @@ export class SpritesTabState {
     this.selection = only(id);
   }
 
+  /** Selects the ids (ascending) as one set, anchored on the first. */
+  selectIds(ids: readonly number[]): void {
+    if (this.busy || ids.length === 0) return;
+    this.selection = { ids: new Set(ids), anchor: ids[0] };
+  }
+
   clearSelection(): void {
     this.selection = emptySelection;
   }

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "zip/entry_decoders.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_writer.h"
@@ -85,8 +87,14 @@ std::string damaged_sprites_sentence(const std::vector<uint32_t>& ids) {
   return "Sprites " + list + " are damaged; replace or clear them, then save again.";
 }
 
-// Writes the project archive into `fd`, or fails with the worded rejection.
-Result<void> write_project(int fd, const std::string& project_json) {
+// {"damagedSpriteIds":[...]}: every id, where the sentence names only the first ten.
+std::string damaged_sprites_detail(const std::vector<uint32_t>& ids) {
+  return ids.empty() ? std::string() : nlohmann::json{{"damagedSpriteIds", ids}}.dump();
+}
+
+// Writes the project archive into `fd`, or fails with the worded rejection. When that rejection
+// names damaged sprites, `damaged` receives their ids, ascending.
+Result<void> write_project(int fd, const std::string& project_json, std::vector<uint32_t>& damaged) {
   if (project_json.size() > kProjectEntryLimit)
     return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
                              std::to_string(project_json.size()) + " bytes")};
@@ -115,7 +123,7 @@ Result<void> write_project(int fd, const std::string& project_json) {
     return Failure{log_failure(kSaveFailed, added.failure())};
 
   // Every damaged sprite is named at once, so that one save attempt shows all there is to repair.
-  std::vector<uint32_t> damaged;
+  std::vector<uint32_t> found;
   std::string damage_causes;
   for (const auto& sprite : sprites.value()) {
     auto file = open_file_at(folder.value().get(), sprite.name.c_str(), O_RDONLY);
@@ -123,20 +131,21 @@ Result<void> write_project(int fd, const std::string& project_json) {
     auto png = read_all(file.value().get(), kSpriteEntryLimit);
     if (!png.ok()) return Failure{log_error(kSaveFailed, png.failure().cause)};
     if (auto size = png_size(png.value()); !size.ok()) {
-      damaged.push_back(sprite.id);
+      found.push_back(sprite.id);
       damage_causes +=
           (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(sprite.id) + ": " + size.failure().cause;
       continue;
     }
-    if (!damaged.empty()) continue;  // the save fails; only the rest of the damage is still looked for
+    if (!found.empty()) continue;  // the save fails; only the rest of the damage is still looked for
     const auto sealed = seal(png.value(), SealPurpose::sprite(sprite.id));
     if (!sealed) return Failure{log_error(kSaveFailed, "")};
     if (auto added = zip.add_stored(sprite_entry_name(sprite.id), *sealed); !added.ok())
       return Failure{log_failure(kSaveFailed, added.failure())};
   }
-  if (!damaged.empty()) {
-    std::sort(damaged.begin(), damaged.end());
-    return Failure{log_error(damaged_sprites_sentence(damaged), damage_causes)};
+  if (!found.empty()) {
+    std::sort(found.begin(), found.end());
+    damaged = found;
+    return Failure{log_error(damaged_sprites_sentence(found), damage_causes)};
   }
   if (auto finished = zip.finish(); !finished.ok()) return Failure{log_failure(kSaveFailed, finished.failure())};
   return {};
@@ -150,11 +159,13 @@ CommandReply save_project(const std::string& path, const std::string& project_js
   if (name.empty() || !is_valid_utf8(name)) return CommandReply::error(log_error(kSaveFailed, "no file name in path: " + path));
 
   remove_dead_savers_leftovers(target.parent_path(), name);
-  const auto saved =
-      replace_file(target, [&](int fd) { return write_project(fd, project_json); }, Durability::flushed, 0666);
+  std::vector<uint32_t> damaged;
+  const auto saved = replace_file(
+      target, [&](int fd) { return write_project(fd, project_json, damaged); }, Durability::flushed, 0666);
   if (saved.ok()) return CommandReply::null();
   // write_project words its own rejections; a failed flush or rename has only its cause.
-  return CommandReply::error(saved.error().empty() ? log_failure(kSaveFailed, saved.failure()) : saved.error());
+  if (saved.error().empty()) return CommandReply::error(log_failure(kSaveFailed, saved.failure()));
+  return CommandReply::error(saved.error(), damaged_sprites_detail(damaged));
 }
 
 CommandReply load_project(const std::string& path) {
