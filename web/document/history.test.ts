@@ -6,7 +6,7 @@ const title = commitKeys.meta('rosterTitle');
 const version = commitKeys.meta('version');
 
 /** Undoes every step and returns the snapshots passed through, newest first. */
-function undoAll(history: History): string[] {
+function undoAll(history: History<string>): string[] {
   const seen: string[] = [];
   for (let text = history.undo('present'); text !== undefined; text = history.undo(text)) seen.push(text);
   return seen;

@@ -1,22 +1,22 @@
-// Undo and redo of the project store. A step is the document's snapshot text after it; the
-// history knows nothing of the document beyond those texts, so it can be tested on its own.
+// Undo and redo of the project store. A step is the document's snapshot after it; the history
+// knows nothing of the document beyond those snapshots, so it can be tested on its own.
 
 import type { CommitKey } from './commitKeys';
 import { coalesceWindowMs, historyLimit } from './limits';
 
-export class History {
-  #undoStack: string[] = [];
-  #redoStack: string[] = [];
-  #current: string;
+export class History<T> {
+  #undoStack: T[] = [];
+  #redoStack: T[] = [];
+  #current: T;
   #lastKey: CommitKey | null = null;
   #lastTime = 0;
 
-  constructor(snapshot: string) {
+  constructor(snapshot: T) {
     this.#current = snapshot;
   }
 
   /** The document as it stood after the last step, undo, redo or restart. */
-  get current(): string {
+  get current(): T {
     return this.#current;
   }
 
@@ -33,7 +33,7 @@ export class History {
    * coalescing window after the previous one). The time moves on in either case, so a chain of
    * same-key steps stays one step however long it lasts.
    */
-  record(snapshot: string, key: CommitKey | null, now: number): void {
+  record(snapshot: T, key: CommitKey | null, now: number): void {
     const joins = key !== null && key === this.#lastKey && now - this.#lastTime < coalesceWindowMs;
     if (!joins) {
       pushBounded(this.#undoStack, this.#current);
@@ -45,7 +45,7 @@ export class History {
   }
 
   /** The current state changed without a step of its own; the next undo returns to it. */
-  amend(snapshot: string): void {
+  amend(snapshot: T): void {
     this.#current = snapshot;
   }
 
@@ -53,33 +53,33 @@ export class History {
    * One step back: `present` (the document as it is now, changes never recorded included) goes
    * onto the redo stack. Returns the snapshot to show, or undefined when there is none.
    */
-  undo(present: string): string | undefined {
+  undo(present: T): T | undefined {
     return this.#step(this.#undoStack, this.#redoStack, present);
   }
 
-  redo(present: string): string | undefined {
+  redo(present: T): T | undefined {
     return this.#step(this.#redoStack, this.#undoStack, present);
   }
 
   /** A new history from `snapshot`; the time of the last step stays. */
-  restart(snapshot: string): void {
+  restart(snapshot: T): void {
     this.#undoStack = [];
     this.#redoStack = [];
     this.#current = snapshot;
     this.#lastKey = null;
   }
 
-  #step(from: string[], to: string[], present: string): string | undefined {
-    const text = from.pop();
-    if (text === undefined) return undefined;
+  #step(from: T[], to: T[], present: T): T | undefined {
+    if (from.length === 0) return undefined;
+    const snapshot = from.pop()!;
     pushBounded(to, present);
-    this.#current = text;
+    this.#current = snapshot;
     this.#lastKey = null;
-    return text;
+    return snapshot;
   }
 }
 
-function pushBounded(stack: string[], text: string): void {
-  stack.push(text);
+function pushBounded<T>(stack: T[], snapshot: T): void {
+  stack.push(snapshot);
   while (stack.length > historyLimit) stack.shift();
 }

@@ -110,11 +110,13 @@ export class ProjectStore extends ProjectStoreCore {
   }
 
   setMonsterName(id: number, name: string): void {
-    this.#setField(this.#monster(id), 'name', name, commitKeys.monster(id, 'name'));
+    const monster = this.#monster(id);
+    this.#setField(monster, 'name', name, commitKeys.monster(id, 'name'), monster);
   }
 
   setMonsterColor(id: number, color: string): void {
-    this.#setField(this.#monster(id), 'color', color, commitKeys.monster(id, 'color'));
+    const monster = this.#monster(id);
+    this.#setField(monster, 'color', color, commitKeys.monster(id, 'color'), monster);
   }
 
   /**
@@ -127,7 +129,7 @@ export class ProjectStore extends ProjectStoreCore {
     monster.enemyOnly = enemyOnly;
     monster.stats[stageKey] = enemyOnly ? enemyStage : 0;
     if (!detach) {
-      this.commit(commitKeys.monster(id, 'enemyOnly'));
+      this.commit(commitKeys.monster(id, 'enemyOnly'), monster);
       return;
     }
     this.#detach(id);
@@ -136,8 +138,9 @@ export class ProjectStore extends ProjectStoreCore {
 
   /** Sets one stat the monster has; a key it lacks changes nothing. */
   setMonsterStat(id: number, statKey: string, value: number | null): void {
-    const stats = this.#monster(id)?.stats;
-    if (stats && Object.hasOwn(stats, statKey)) this.#setField(stats, statKey, value, commitKeys.monster(id, statKey));
+    const monster = this.#monster(id);
+    const stats = monster?.stats;
+    if (stats && Object.hasOwn(stats, statKey)) this.#setField(stats, statKey, value, commitKeys.monster(id, statKey), monster);
   }
 
   // ---- eggs ----
@@ -326,7 +329,7 @@ export class ProjectStore extends ProjectStoreCore {
     if (!monster) return;
     monster.defaultEvolutionId = targetId;
     if (targetId !== null) this.stampAuthor(monster.authors);
-    this.commit(commitKeys.evoDefault(monsterId));
+    this.commit(commitKeys.evoDefault(monsterId), monster);
   }
 
   /** Whether the monster takes part in any evolution or hatches from an egg. */
@@ -445,7 +448,7 @@ export class ProjectStore extends ProjectStoreCore {
     if (!condition || condition[field] === value) return;
     condition[field] = value;
     this.stampLink(monsterId, linkIndex);
-    this.commit(commitKeys.condition(monsterId, linkIndex, setIndex, conditionIndex, field));
+    this.commit(commitKeys.condition(monsterId, linkIndex, setIndex, conditionIndex, field), this.#monster(monsterId));
   }
 
   // ---- sprite fields ----
@@ -559,11 +562,20 @@ export class ProjectStore extends ProjectStoreCore {
 
   // ---- lookups on the raw document ----
 
-  /** One field edit: a step keyed by the field, none when the record is missing or the value stays. */
-  #setField<T extends object, K extends keyof T>(record: T | undefined, field: K, value: T[K], key: CommitKey): void {
+  /**
+   * One field edit: a step keyed by the field, none when the record is missing or the value stays.
+   * A field of a monster names that monster.
+   */
+  #setField<T extends object, K extends keyof T>(
+    record: T | undefined,
+    field: K,
+    value: T[K],
+    key: CommitKey,
+    monster?: Monster
+  ): void {
     if (!record || sameValue(record[field], value)) return;
     record[field] = value;
-    this.commit(key);
+    this.commit(key, monster);
   }
 
   #egg(id: number): Egg | undefined {

@@ -38,10 +38,14 @@ test('readers of the document and its figures update after each kind of change',
 test('every commit, undo and redo hands out fresh records', () => {
   const store = new ProjectStore();
   store.addMonster();
+  store.addMonster();
   const first = store.data.monster[0];
+  const untouched = store.data.monster[1];
   store.setMonsterName(0, 'Renamed');
   const afterCommit = store.data.monster[0];
   expect(afterCommit).not.toBe(first);
+  // Only what changed is new: a list over a large roster redraws one row.
+  expect(store.data.monster[1]).toBe(untouched);
   expect(afterCommit.name).toBe('Renamed');
   store.undo();
   expect(store.data.monster[0]).not.toBe(afterCommit);

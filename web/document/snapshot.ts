@@ -1,19 +1,62 @@
-// History snapshots are the document's compact JSON text. The text is a deep copy that nothing
-// can share or change, it is what the dirty check compares anyway, and it costs one
-// serialisation. The sprite list stays out of it: undo and redo never bring an old list back,
-// because the working folder cannot go back.
+// History snapshots are the document's compact JSON text, cut in two: each monster's own text,
+// and the text of everything else. Texts are deep copies that nothing can change, and they are
+// what the dirty check compares. The cut makes a step cost what changed rather than what the
+// roster holds: a monster whose text did not change keeps the very string of the step before
+// (so the history stores it once, and comparing it costs one pointer), and a fresh tree parses
+// only the monsters that changed. The sprite list stays out: undo and redo never bring an old
+// list back, because the working folder cannot go back.
 
-import type { ProjectDocument, SpriteInfo } from './schema';
+import type { Monster, ProjectDocument, SpriteInfo } from './schema';
 
-/** The document's text with the sprite list left out (as null, so the key keeps its place). */
-export function snapshotText(doc: ProjectDocument): string {
-  return JSON.stringify('sprites' in doc ? { ...doc, sprites: null } : doc);
+export interface Snapshot {
+  /** The document's text with the monster and sprite lists as null, so their keys keep their places. */
+  readonly rest: string;
+  readonly monsters: readonly string[];
 }
 
-/** The document of a snapshot, carrying the given sprite list. */
-export function restoreSnapshot(text: string, sprites: SpriteInfo[]): ProjectDocument {
-  const doc = JSON.parse(text) as ProjectDocument;
-  doc.sprites = sprites;
+/** A snapshot of the document; texts equal to those of `basis` are taken from it. */
+export function takeSnapshot(doc: ProjectDocument, basis?: Snapshot): Snapshot {
+  const monsters = doc.monster.map((monster, index) => {
+    const text = JSON.stringify(monster);
+    const before = basis?.monsters[index];
+    return text === before ? before : text;
+  });
+  return { rest: restText(doc), monsters };
+}
+
+/**
+ * A snapshot of the document after a change of one monster alone (the rest is taken anew): the
+ * other monsters keep their texts from `basis`, which must be the snapshot from before the change.
+ */
+export function takeSnapshotOfMonster(doc: ProjectDocument, basis: Snapshot, changed: Monster): Snapshot {
+  const index = doc.monster.indexOf(changed);
+  if (index < 0 || doc.monster.length !== basis.monsters.length) return takeSnapshot(doc, basis);
+  const monsters = basis.monsters.slice();
+  monsters[index] = JSON.stringify(changed);
+  return { rest: restText(doc), monsters };
+}
+
+function restText(doc: ProjectDocument): string {
+  return JSON.stringify({ ...doc, monster: null, sprites: null });
+}
+
+export function sameSnapshot(a: Snapshot, b: Snapshot): boolean {
+  if (a === b) return true;
+  if (a.rest !== b.rest || a.monsters.length !== b.monsters.length) return false;
+  return a.monsters.every((text, index) => text === b.monsters[index]);
+}
+
+/**
+ * A fresh tree of `next` carrying `live`'s sprite list. `basis` is the snapshot of what `live`'s
+ * readers last saw: a monster whose text is the same in both is `live`'s record, unchanged, and
+ * is kept, so that only changed records come back as new objects.
+ */
+export function restoreSnapshot(next: Snapshot, basis: Snapshot, live: ProjectDocument): ProjectDocument {
+  const doc = JSON.parse(next.rest) as ProjectDocument;
+  doc.monster = next.monsters.map((text, index) =>
+    text === basis.monsters[index] ? live.monster[index] : (JSON.parse(text) as Monster)
+  );
+  doc.sprites = live.sprites;
   return doc;
 }
 

@@ -43,6 +43,46 @@ describe('history', () => {
     expect(store.data.monster.map((m) => m.name)).toEqual(['A']);
   });
 
+  // Steps share the records they did not change; a later edit must never reach an earlier step.
+  test('undo and redo give back every step exactly, whichever records each one changed', () => {
+    const { store, clock } = storeWithClock();
+    for (const name of ['A', 'B', 'C']) store.addMonster(name);
+    const edits: ((store: ProjectStore) => void)[] = [
+      (s) => s.setMonsterName(1, 'Bee'),
+      (s) => s.setMonsterName(1, 'Beetle'),
+      (s) => s.setMonsterStat(1, 'power', 40),
+      (s) => s.setMonsterColor(0, '#000000'),
+      (s) => s.setDefaultEvolution(2, 0),
+      (s) => s.moveMonster(2, 'top'),
+      (s) => s.setMonsterName(0, 'Cee'),
+      (s) => s.setRosterTitle('Roster'),
+      (s) => s.deleteMonster(1),
+      (s) => s.setMonsterEnemyOnly(1, true)
+    ];
+    const states = [store.serialize()];
+    for (const edit of edits) {
+      clock.t += 600;
+      edit(store);
+      states.push(store.serialize());
+    }
+    for (let step = states.length - 2; step >= 0; step--) {
+      store.undo();
+      expect(store.serialize()).toBe(states[step]);
+    }
+    for (let step = 1; step < states.length; step++) {
+      store.redo();
+      expect(store.serialize()).toBe(states[step]);
+    }
+    for (let step = states.length - 2; step >= 3; step--) store.undo();
+    clock.t += 600;
+    store.setMonsterName(2, 'Changed after undo');
+    store.undo();
+    expect(store.serialize()).toBe(states[3]);
+    expect(store.dirty).toBe(true);
+    for (let step = 2; step >= 0; step--) store.undo();
+    expect(store.serialize()).toBe(states[0]);
+  });
+
   test('undo and redo keep the current sprite list, its place in the document and the revision', () => {
     const { store } = storeWithClock();
     store.setRosterTitle('x');

@@ -5,8 +5,9 @@
 // every step, and doing that through proxies costs thirty times more. Only the store's own
 // operations change it, each ending in one `commit`; every commit, undo and redo hands out a
 // fresh tree, parsed from the step's snapshot, so that readers (lists over records included) see
-// changed records as new objects and redraw. Code that holds a record across a store change must
-// look it up again.
+// changed records as new objects and redraw. Monsters that did not change stay the same objects,
+// so a step costs what it changed, not what the roster holds. Code that holds a record across a
+// store change must look it up again.
 
 import { removeAuthor, stampAuthor, stampSave, syncAuthorName, type AuthorSource } from './authorship';
 import { commitKeys, type CommitKey } from './commitKeys';
@@ -16,7 +17,14 @@ import { emptySpriteWords, eggCap, backgroundCap, questStageCap, spriteMemoryWor
 import { migrateProject } from './migrate';
 import { renumberMonsters } from './renumber';
 import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAuthorId, SpriteInfo } from './schema';
-import { restoreSnapshot, snapshotText, spritesText } from './snapshot';
+import {
+  restoreSnapshot,
+  sameSnapshot,
+  spritesText,
+  takeSnapshot,
+  takeSnapshotOfMonster,
+  type Snapshot
+} from './snapshot';
 import type { BrokenSpriteRun } from './spriteRuns';
 import { brokenRuns } from './spriteOwnership';
 
@@ -33,7 +41,7 @@ export interface ProjectStoreOptions {
 /** A document text on its way to the project file, and what the dirty check compares of it. */
 export interface SaveText {
   json: string;
-  docText: string;
+  snapshot: Snapshot;
   spritesText: string;
 }
 
@@ -51,10 +59,10 @@ export class ProjectStoreCore {
   /** Path of the project file; the save-as flow sets it to the new path. */
   currentPath = $state<string | null>(null);
 
-  readonly #history: History;
+  readonly #history: History<Snapshot>;
   #undoDepth = $state(0);
   #redoDepth = $state(0);
-  #savedDocText: string;
+  #savedSnapshot: Snapshot;
   #savedSpritesText: string;
   #spritesTextCache: { list: readonly SpriteInfo[] | undefined; text: string } | null = null;
 
@@ -64,8 +72,8 @@ export class ProjectStoreCore {
   constructor(options: ProjectStoreOptions = {}) {
     this.#now = options.now ?? (() => performance.now());
     this.random = options.random ?? Math.random;
-    this.#history = new History(snapshotText(this.#data));
-    this.#savedDocText = this.#history.current;
+    this.#history = new History(takeSnapshot(this.#data));
+    this.#savedSnapshot = this.#history.current;
     this.#savedSpritesText = this.#currentSpritesText();
   }
 
@@ -80,9 +88,9 @@ export class ProjectStoreCore {
     this.#spriteList = doc.sprites;
   }
 
-  /** A fresh tree of the current step, carrying the current sprite list. */
-  #renewData(): void {
-    this.#setData(restoreSnapshot(this.#history.current, this.#data.sprites));
+  /** A fresh tree of the current step, carrying the current sprite list; `basis` is what readers last saw. */
+  #renewData(basis: Snapshot): void {
+    this.#setData(restoreSnapshot(this.#history.current, basis, this.#data));
   }
 
   get dirty(): boolean {
@@ -165,30 +173,41 @@ export class ProjectStoreCore {
   /**
    * Records the change that the calling operation has just made to the document as one undo
    * step, or joins the last one. Only the store's operations change the document, and each ends
-   * in exactly one commit.
+   * in exactly one commit. An operation that changed no monster but `onlyMonster` (anything
+   * outside the monster list aside) names it, so that the other monsters are not serialised again.
    */
-  protected commit(key: CommitKey | null = null): void {
-    const snapshot = snapshotText(this.#data);
+  protected commit(key: CommitKey | null = null, onlyMonster?: Monster): void {
+    const before = this.#history.current;
+    const snapshot = onlyMonster
+      ? takeSnapshotOfMonster(this.#data, before, onlyMonster)
+      : takeSnapshot(this.#data, before);
     this.#history.record(snapshot, key, this.#now());
     // Steps that join the last one are compared too: typing quickly back to the saved text, or
     // undoing the typing inside the field, leaves nothing to save.
     this.#dirty = this.#differsFromSaved(snapshot);
     this.#syncDepths();
-    this.#renewData();
+    this.#renewData(before);
   }
 
   undo(): void {
-    this.#showStep(this.#history.undo(snapshotText(this.#data)));
+    const present = this.#presentSnapshot();
+    this.#showStep(this.#history.undo(present), present);
   }
 
   redo(): void {
-    this.#showStep(this.#history.redo(snapshotText(this.#data)));
+    const present = this.#presentSnapshot();
+    this.#showStep(this.#history.redo(present), present);
   }
 
-  #showStep(text: string | undefined): void {
-    if (text === undefined) return;
-    this.#renewData();
-    this.#dirty = this.#differsFromSaved(text);
+  /** The document as it stands, changes never recorded included. */
+  #presentSnapshot(): Snapshot {
+    return takeSnapshot(this.#data, this.#history.current);
+  }
+
+  #showStep(snapshot: Snapshot | undefined, present: Snapshot): void {
+    if (snapshot === undefined) return;
+    this.#renewData(present);
+    this.#dirty = this.#differsFromSaved(snapshot);
     this.#syncDepths();
   }
 
@@ -199,12 +218,12 @@ export class ProjectStoreCore {
    */
   markSaved(sent?: SaveText): void {
     if (sent === undefined) {
-      this.#savedDocText = snapshotText(this.#data);
+      this.#savedSnapshot = this.#presentSnapshot();
       this.#savedSpritesText = this.#currentSpritesText();
       this.#dirty = false;
       return;
     }
-    this.#savedDocText = sent.docText;
+    this.#savedSnapshot = sent.snapshot;
     this.#savedSpritesText = sent.spritesText;
     this.#dirty = this.#differsFromSaved(this.#history.current);
   }
@@ -220,11 +239,11 @@ export class ProjectStoreCore {
    * check needs neither a parse of the sent text nor a second serialisation.
    */
   saveText(): SaveText {
-    return { json: this.serialize(), docText: this.#history.current, spritesText: this.#currentSpritesText() };
+    return { json: this.serialize(), snapshot: this.#history.current, spritesText: this.#currentSpritesText() };
   }
 
-  #differsFromSaved(docText: string): boolean {
-    return docText !== this.#savedDocText || this.#currentSpritesText() !== this.#savedSpritesText;
+  #differsFromSaved(snapshot: Snapshot): boolean {
+    return !sameSnapshot(snapshot, this.#savedSnapshot) || this.#currentSpritesText() !== this.#savedSpritesText;
   }
 
   /** Sprite lists are replaced whole, never changed in place, so one text per list suffices. */
@@ -240,8 +259,8 @@ export class ProjectStoreCore {
   }
 
   #newHistory(): void {
-    this.#history.restart(snapshotText(this.#data));
-    this.#savedDocText = this.#history.current;
+    this.#history.restart(takeSnapshot(this.#data));
+    this.#savedSnapshot = this.#history.current;
     this.#savedSpritesText = this.#currentSpritesText();
     this.#dirty = false;
     this.#syncDepths();
@@ -323,8 +342,9 @@ export class ProjectStoreCore {
   stampSaveAuthorship(): void {
     if (!stampSave(this.#data, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved })) return;
     // The stamp becomes part of the state that the next step's undo returns to.
-    this.#history.amend(snapshotText(this.#data));
-    this.#renewData();
+    const before = this.#history.current;
+    this.#history.amend(takeSnapshot(this.#data, before));
+    this.#renewData(before);
   }
 
   /** After the user's display name changed. */
