@@ -1,8 +1,10 @@
 // The command channel between the page and the shell: one script message handler with reply,
 // reached only through window.__NIMBREL__, which carries the invoke key of this process.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/error_wording.h"
 #include "platform/shell.h"
@@ -36,6 +38,8 @@ constexpr const char* kBridgeScript = R"JS((() => {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
     return sent.then((text) => {
+      // "T" then a text the command answered as it is; otherwise the JSON envelope.
+      if (text.charCodeAt(0) === 84) return text.slice(1);
       const r = JSON.parse(text);
       if (r.ok) return r.value;
       // Data beside the sentence rides on an Error whose message is the sentence.
@@ -85,9 +89,10 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-// Answers through WebKit's reply object with the JSON text {ok, value} or {ok, error[, detail]} as
-// one string (cheaper to carry than an object), so that a rejection reaches the page as the plain
-// error text, or with a detail as an Error of that text.
+// Answers through WebKit's reply object with one string (cheaper to carry than an object): the JSON
+// text {ok, value} or {ok, error[, detail]}, so that a rejection reaches the page as the plain error
+// text, or with a detail as an Error of that text; or "T" followed by a text answered as it is,
+// which spares a large text escaping and a second parse.
 class ScriptReply final : public PendingReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -99,11 +104,20 @@ class ScriptReply final : public PendingReply {
   }
 
  protected:
-  void send(bool ok, const std::string& payload, const std::string& detail_json) override {
-    const std::string body = ok ? R"({"ok":true,"value":)" + payload + "}"
-                                : R"({"ok":false,"error":)" + json_text(payload) +
-                                      (detail_json.empty() ? "" : R"(,"detail":)" + detail_json) + "}";
-    JSCValue* value = jsc_value_new_string(context_, body.c_str());
+  void send(Kind kind, const std::string& payload, const std::string& detail_json) override {
+    std::string body;
+    switch (kind) {
+      case Kind::json: body = R"({"ok":true,"value":)" + payload + "}"; break;
+      case Kind::text: body.reserve(payload.size() + 1), body.append("T").append(payload); break;
+      case Kind::error:
+        body = R"({"ok":false,"error":)" + json_text(payload) +
+               (detail_json.empty() ? "" : R"(,"detail":)" + detail_json) + "}";
+        break;
+    }
+    // With its length, so that the page gets every byte of a text whatever it holds.
+    GBytes* bytes = g_bytes_new_static(body.data(), body.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
@@ -116,19 +130,19 @@ class ScriptReply final : public PendingReply {
 // One request as the bridge script frames it.
 struct Request {
   std::string name;
-  std::string args_text;  // the arguments' JSON text
+  std::string_view args_text;  // the arguments' JSON text, inside the message's text
   bool bytes = false;
 };
 
-std::optional<Request> read_request(const std::string& text, const std::string& key) {
+std::optional<Request> read_request(std::string_view text, const std::string& key) {
   const size_t name_start = 1 + key.size();
-  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B') || text.compare(1, key.size(), key) != 0 ||
+  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B') || text.substr(1, key.size()) != key ||
       text[name_start] != '"')
     return std::nullopt;
   size_t i = name_start + 1;
   while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
   if (i >= text.size()) return std::nullopt;
-  const auto name = nlohmann::json::parse(text.begin() + long(name_start), text.begin() + long(i) + 1, nullptr, false);
+  const auto name = nlohmann::json::parse(text.substr(name_start, i + 1 - name_start), nullptr, false);
   if (!name.is_string()) return std::nullopt;
   Request r{name.get<std::string>(), text.substr(i + 1), text[0] == 'B'};
   if (r.args_text.empty()) r.args_text = "{}";
@@ -137,7 +151,7 @@ std::optional<Request> read_request(const std::string& text, const std::string& 
 
 // Framework commands: "plugin:<group>|<command>", granted names only, each group found in the
 // shell's one registry and its arguments read like a program command's.
-void run_framework_command(Shell& shell, const std::string& name, const std::string& args_text, bool bytes,
+void run_framework_command(Shell& shell, const std::string& name, std::string_view args_text, bool bytes,
                            const Reply& reply) {
   const size_t bar = name.find('|');
   const std::string group = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
@@ -166,18 +180,20 @@ void run_framework_command(Shell& shell, const std::string& name, const std::str
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
+  // The request's arguments are read where the message's text lies; a document sent for saving
+  // is not copied on its way to the parser.
+  std::unique_ptr<char, decltype(&g_free)> text(nullptr, g_free);
   std::optional<Request> request;
   if (jsc_value_is_string(message)) {
-    char* text = jsc_value_to_string(message);
-    request = read_request(text, shell.invoke_key);
-    g_free(text);
+    text.reset(jsc_value_to_string(message));
+    request = read_request(text.get(), shell.invoke_key);
   }
   if (!request) {
     reply->reject("Invalid invoke key");
     return;
   }
   const std::string& name = request->name;
-  const std::string& args_text = request->args_text;
+  const std::string_view args_text = request->args_text;
   const bool bytes = request->bytes;
 
   // No request may end the program, whatever it carries: what escapes a handler rejects that
@@ -196,7 +212,9 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       // The body's time only: building the reply for the page belongs to the channel.
       record_command_time(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 #endif
-      if (r.ok)
+      if (r.ok && r.plain_text)
+        reply->resolve_text(r.value);
+      else if (r.ok)
         reply->resolve(r.value);
       else
         reply->reject(r.value, r.detail);

@@ -10,19 +10,25 @@ namespace nimbrel::platform {
 class PendingReply {
  public:
   virtual ~PendingReply() = default;
-  void resolve(const std::string& json_text) { answer(true, json_text, {}); }
+  enum class Kind { json, text, error };
+
+  void resolve(const std::string& json_text) { answer(Kind::json, json_text, {}); }
+  // Resolves with the text itself, which the page receives as a string without a JSON round.
+  void resolve_text(const std::string& text) { answer(Kind::text, text, {}); }
   // `detail_json`: a JSON object that travels beside the message, or empty.
-  void reject(const std::string& message, const std::string& detail_json = {}) { answer(false, message, detail_json); }
+  void reject(const std::string& message, const std::string& detail_json = {}) {
+    answer(Kind::error, message, detail_json);
+  }
   bool answered() const { return answered_; }
 
  protected:
-  virtual void send(bool ok, const std::string& payload, const std::string& detail_json) = 0;
+  virtual void send(Kind kind, const std::string& payload, const std::string& detail_json) = 0;
 
  private:
-  void answer(bool ok, const std::string& payload, const std::string& detail_json) {
+  void answer(Kind kind, const std::string& payload, const std::string& detail_json) {
     if (answered_) return;
     answered_ = true;
-    send(ok, payload, detail_json);
+    send(kind, payload, detail_json);
   }
   bool answered_ = false;
 };

@@ -31,7 +31,9 @@ TEST(ProjectCommands, AreDispatchedWithTheirArgumentsReadByKey) {
             "invalid args `projectJson` for command `save_project`: command save_project missing required key projectJson");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(call("save_project", R"({"path":")" + path + R"(","projectJson":"{\"a\":1}"})").value, "null");
-  EXPECT_EQ(call("load_project", R"({"path":")" + path + R"("})").value, R"("{\"a\":1}")");
+  const auto loaded = call("load_project", R"({"path":")" + path + R"("})");
+  EXPECT_TRUE(loaded.plain_text) << "the document reaches the page as it is, not as a JSON string";
+  EXPECT_EQ(loaded.value, R"({"a":1})");
   EXPECT_NE(call("init_sprite_workspace", R"({"nmbrPath":")" + path + R"(","baseCount":0})").value.find("\"sprites\":[{\"id\":0"),
             std::string::npos);
 

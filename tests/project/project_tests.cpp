@@ -78,7 +78,7 @@ TEST(ProjectFile, SavesTheDocumentAndSpritesWithFixedHeaderValues) {
 
   auto loaded = load_project(path);
   ASSERT_TRUE(loaded.ok) << loaded.value;
-  EXPECT_EQ(loaded.value, CommandReply::text(kDocument).value) << "the very text that was saved";
+  EXPECT_EQ(loaded.value, kDocument) << "the very text that was saved";
 }
 
 TEST(ProjectFile, AnEmptyWorkingFolderGivesOnlyTheDocument) {
@@ -266,7 +266,7 @@ TEST(ProjectFile, ArchivesOfOtherToolsAreReadByEveryReader) {
               "")
         << method;
     const auto loaded = load_project(archive.string());
-    EXPECT_EQ(loaded.value, CommandReply::text(kDocument).value) << method;
+    EXPECT_EQ(loaded.value, kDocument) << method;
     clear_work_dir();
     EXPECT_EQ(listing_of(init_sprite_workspace(archive.string(), 0)),
               R"([{"id":0,"width":2,"height":3},{"id":1,"width":1,"height":1},{"id":2,"width":1,"height":1},)"
@@ -385,7 +385,7 @@ TEST(ProjectFile, AFullPoolOf65536SpritesSavesAndOpensAgain) {
   ASSERT_TRUE(reply.ok) << reply.value;
   EXPECT_NE(reply.value.find(R"({"id":65535,"width":64,"height":64}]})"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 65536);
-  EXPECT_EQ(load_project(path).value, CommandReply::text("{\"sprites\":65536}").value);
+  EXPECT_EQ(load_project(path).value, "{\"sprites\":65536}");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "commands/project/init_sprite_workspace.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -9,19 +10,30 @@
 
 #include "commands/project/project_file.h"
 #include "zip/zip_reader.h"
-#include "commands/sprites/sprite_files.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_slots.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "image/png_codec.h"
 #include "lib/error_wording.h"
+#include "lib/posix_file.h"
 #include "seal/seal.h"
 
 namespace nimbrel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder is new and this process's alone, and a failed open throws all of it away: a sprite
+// goes straight to its name, without the temporary file and rename that a replacement in the
+// working folder needs (in a folder of tens of thousands of names those cost more than the data).
+// A later entry of the same id overwrites the earlier.
+Result<void> write_fresh_sprite(int folder_fd, uint32_t id, std::span<const unsigned char> png) {
+  auto file = open_file_at(folder_fd, sprite_file_name(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+  if (!file.ok()) return file.failure();
+  if (auto written = write_all(file.value().get(), png); !written.ok()) return written;
+  return file.value().close();
+}
 
 // Unseals, checks and writes the project's sprites into `folder` one at a time, so that memory
 // holds one sprite whatever the project's size; adds each to `listing` (a later entry of one id
@@ -30,6 +42,9 @@ Result<void> unpack_project_sprites(const std::string& path, const fs::path& fol
   const auto opened = ZipReader::open(path);
   if (!opened.ok()) return Failure{log_failure(kSpritesUnreadable, opened.failure())};
   const auto& zip = opened.value();
+  const auto opened_folder = open_file(folder, O_RDONLY | O_DIRECTORY);
+  if (!opened_folder.ok()) return Failure{log_error(kSpritesUnreadable, opened_folder.failure().cause)};
+  const int folder_fd = opened_folder.value().get();
   std::unordered_map<uint32_t, size_t> slot_of;
   uint64_t total = 0;
   ByteVector sealed;
@@ -49,7 +64,7 @@ Result<void> unpack_project_sprites(const std::string& path, const fs::path& fol
     // A project this large could not be saved again either.
     total += png->size();
     if (total > kSpritesTotalLimit) return Failure{log_error(kSpritesUnreadable, "the project's sprites are too large")};
-    if (const auto written = write_sprite_file(folder, *id, *png); !written.ok())
+    if (const auto written = write_fresh_sprite(folder_fd, *id, *png); !written.ok())
       return Failure{log_error(kSpritesUnreadable, written.failure().cause)};
     const SpriteInfo info{*id, size.value().first, size.value().second};
     if (auto [it, fresh] = slot_of.emplace(*id, listing.size()); !fresh) listing[it->second] = info;

@@ -188,9 +188,9 @@ CommandReply load_project(const std::string& path) {
   ByteVector json;
   if (auto inflated = inflate_raw(*compressed, kProjectEntryLimit, json); !inflated.ok())
     return CommandReply::error(log_failure(kNotAProject, inflated.failure()));
-  const std::string text(json.begin(), json.end());
+  std::string text(json.begin(), json.end());
   if (!is_valid_utf8(text)) return CommandReply::error(log_error(kNotAProject, "stream did not contain valid UTF-8"));
-  return CommandReply::text(text);
+  return CommandReply::unescaped_text(std::move(text));
 }
 
 }  // namespace nimbrel
