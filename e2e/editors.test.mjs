@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { By, Key, find, hasText, shots, until, waitTitle } from './page.mjs';
+import { By, Key, WAIT, find, hasText, shots, until, waitTitle } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -354,7 +354,7 @@ test('a roster built by hand is undone, redone, saved and reopened', async (t) =
     await click(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'File menu');
     await click(app, `//*[@role='menuitem'][.//span[${hasText('Save As…')}]]`, 'Save As');
     let reopened;
-    const deadline = Date.now() + 15_000;
+    const deadline = Date.now() + WAIT;
     while (!reopened) {
       const r = await app.invoke('load_project', { path: copy });
       if (r.ok) reopened = JSON.parse(r.value);

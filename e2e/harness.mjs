@@ -403,12 +403,32 @@ class App {
     await withTimeout(d.quit(), 10_000, 'session end').catch(() => {});
   }
 
-  /** Ends the session (the program closes normally) and starts the program again with the same folders. */
+  /**
+   * Ends the session (the program closes normally) and starts the program again with the same
+   * folders once the last run has wholly ended.
+   */
   async restart({ waitVisible = true } = {}) {
     await this.endSession();
-    await readStatus(this.files.status, 10_000);
+    await this.ended();
     await this.open(waitVisible);
     return this;
+  }
+
+  /**
+   * Waits until the current run has ended: its exit status is written and none of its processes is
+   * left. WebKit's helpers outlive the program, and its network process writes the page's local
+   * storage to disk only on its way out: a program started before then reads the storage without
+   * the last writes.
+   */
+  async ended() {
+    if ((await readStatus(this.files.status, STEP_TIMEOUT)) === null) throw new Error('the program did not end');
+    const deadline = Date.now() + STEP_TIMEOUT;
+    for (;;) {
+      const left = (await processesWithEnv(`XDG_CACHE_HOME=${this.xdg.cache}`)).filter((p) => p.pid !== this.driverInfo.proc.pid);
+      if (left.length === 0) return;
+      if (Date.now() > deadline) throw new Error(`still running after the program ended: ${left.map((p) => p.command).join(', ')}`);
+      await sleep(50);
+    }
   }
 
   /** Ends everything; resolves with { exitStatus } of the last run. */

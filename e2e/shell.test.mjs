@@ -19,6 +19,7 @@ import {
   startXvfb,
   withTimeout,
 } from './harness.mjs';
+import { WAIT, until } from './page.mjs';
 
 const stateFile = (xdg) => join(xdg.config, APP_IDENTIFIER, '.window-state.json');
 
@@ -62,7 +63,7 @@ test('the window exists hidden until the page shows it, then shows at 1280 × 80
         await sleep(20);
       }
     })(),
-    30_000,
+    WAIT,
     'the window becoming visible'
   );
   assert.deepEqual(seen, ['IsUnMapped', 'IsViewable']);
@@ -159,7 +160,7 @@ test('the command channel and its access control', async (t) => {
       window.__closeRequests = 0;
       window.__NIMBREL__.listen('nimbrel://close-requested', () => { window.__closeRequests += 1; }).then(() => done());`);
     assert.deepEqual(await app.invoke('plugin:window|close'), { ok: true, value: null });
-    await app.driver.wait(async () => (await app.exec('return window.__closeRequests')) === 1, 10_000);
+    await until(app, 'return window.__closeRequests === 1', 'the close request');
     assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
 
     // The session breaks as the window goes.
@@ -263,7 +264,7 @@ test('closing writes .window-state.json, the next start restores its size and po
     ok: true,
     value: null,
   });
-  await app.driver.wait(async () => (await app.exec('return window.innerWidth')) === 1100, 10_000);
+  await until(app, 'return window.innerWidth === 1100', 'the restored width');
   assert.deepEqual(await app.exec('return window.__resizes.at(-1)'), { width: 1100, height: 720 });
 });
 
@@ -333,7 +334,7 @@ test('without a session bus the program starts none, nor any helper on one', asy
     (async () => {
       while (!stderr.includes('Author ID')) await sleep(20);
     })(),
-    30_000,
+    WAIT,
     'the keyring to be asked'
   );
   // Every process started with the program's environment: the program and WebKit's own, no bus.
