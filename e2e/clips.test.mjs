@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { pngBytes } from './images.mjs';
 import { buildSettings, sealClipWith } from './outsideClip.mjs';
-import { Key, find, graphReady, hasText, shots, until, waitFor } from './page.mjs';
+import { Key, find, graphReady, hasText, press, shot, until, waitFor, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const SOURCE = 'Sunward Roster';
@@ -40,11 +40,6 @@ const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab
 async function menu(app, name, row) {
   await click(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`);
   await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`);
-}
-
-async function shot(app, name) {
-  await mkdir(shots, { recursive: true });
-  await app.screenshot(join(shots, `${name}.png`));
 }
 
 /** Right-clicks the element; answers the rows of the menu that opens. */
@@ -121,14 +116,6 @@ const listNames = (app, list) =>
     `return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) [role=listbox][aria-label="' + arguments[0] + '"] [role=option] .app-record-name')].map((n) => n.textContent.trim())`,
     list
   );
-
-async function press(app, ...keys) {
-  let actions = app.driver.actions();
-  for (const m of keys.slice(0, -1)) actions = actions.keyDown(m);
-  actions = actions.sendKeys(keys.at(-1));
-  for (const m of keys.slice(0, -1).reverse()) actions = actions.keyUp(m);
-  await actions.perform();
-}
 
 async function workspace(app) {
   const root = join(app.appCache, 'sprite-workspace');
@@ -439,18 +426,13 @@ async function readBack(app, paths) {
 test('clips and the egg import between two project files in the real program', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
-  try {
+  await withEvidence(app, 'clips', async () => {
     const paths = await writeProjects(app);
     await conditionSetRoad(app, paths);
     await battleRoad(app, paths);
     await eggImportRoad(app, paths);
     await readBack(app, paths);
-  } catch (error) {
-    await shot(app, 'clips-failure').catch(() => {});
-    const text = await app.exec('return document.body.innerText').catch(() => '');
-    error.message += `\n--- page text ---\n${text}\n--- program output ---\n${await app.log()}`;
-    throw error;
-  }
+  });
 });
 
 test('the egg picker at the egg cap, with the longest names', async (t) => {

@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { By, Key, WAIT, find, hasText, shots, until, waitTitle } from './page.mjs';
+import { By, Key, WAIT, find, hasText, shot, until, waitTitle } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -124,11 +124,6 @@ async function loadProject(app, path) {
   const r = await app.invoke('load_project', { path });
   assert.ok(r.ok, r.error);
   return JSON.parse(r.value);
-}
-
-async function shot(app, name) {
-  await mkdir(shots, { recursive: true });
-  await app.screenshot(join(shots, `${name}.png`));
 }
 
 const listNames = (app, list) =>

@@ -9,7 +9,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
 import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { By, Key, find, graphReady, hasText, shots, until } from './page.mjs';
+import { By, Key, find, graphReady, hasText, press, shots, until } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
 
@@ -17,14 +17,6 @@ async function shot(app, name) {
   await mkdir(shots, { recursive: true });
   await app.exec('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))');
   await app.screenshot(join(shots, `${name}.png`));
-}
-
-async function press(app, ...keys) {
-  let actions = app.driver.actions();
-  for (const m of keys.slice(0, -1)) actions = actions.keyDown(m);
-  actions = actions.sendKeys(keys.at(-1));
-  for (const m of keys.slice(0, -1).reverse()) actions = actions.keyUp(m);
-  await actions.perform();
 }
 
 /**

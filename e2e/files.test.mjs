@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdir, readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
-import { By, Key, find, hasText as xpathText, shots, until, waitFor, waitTitle } from './page.mjs';
+import { By, Key, find, hasText as xpathText, shot, until, waitFor, waitTitle, withEvidence } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${xpathText(text)}]`, `button "${text}"`);
 
@@ -64,11 +64,6 @@ async function filesHolding(folder, text) {
   return found;
 }
 
-async function shot(app, name) {
-  await mkdir(shots, { recursive: true });
-  await app.screenshot(join(shots, `${name}.png`));
-}
-
 /** Waits for the "Action failed" prompt, returns its text and dismisses it. */
 async function actionFailed(app) {
   const dialog = await find(app, `//*[@role='dialog'][.//*[${xpathText('Action failed')}]]`, 'the "Action failed" prompt');
@@ -91,18 +86,6 @@ async function setAuthorName(app, name) {
   await shot(app, 'author-settings');
   await (await button(app, 'Close')).click();
   await noDialog(app);
-}
-
-/** Runs the steps; on a failure keeps a screenshot and the page's text for the log. */
-async function withEvidence(app, name, steps) {
-  try {
-    await steps();
-  } catch (error) {
-    await shot(app, `${name}-failure`).catch(() => {});
-    const text = await app.exec('return document.body.innerText').catch(() => '');
-    error.message += `\n--- page text ---\n${text}\n--- program output ---\n${await app.log()}`;
-    throw error;
-  }
 }
 
 test('a project travels the main road in the real program', async (t) => {

@@ -6,7 +6,7 @@ import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { Button, By, Key, WAIT, chooseMenuRow, dialogSettled, find, hasText, notBusy, shots, until, waitFor, waitTitle } from './page.mjs';
+import { Button, By, Key, WAIT, chooseMenuRow, dialogSettled, find, hasText, notBusy, press, shots, until, waitFor, waitTitle } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
@@ -32,15 +32,6 @@ async function menuRows(app, name) {
     [row.querySelector('.menu-label').textContent, !row.hasAttribute('data-disabled')])`);
   await closeMenu(app, name);
   return rows;
-}
-
-async function press(app, ...keys) {
-  const modifiers = keys.slice(0, -1);
-  let actions = app.driver.actions();
-  for (const m of modifiers) actions = actions.keyDown(m);
-  actions = actions.sendKeys(keys.at(-1));
-  for (const m of modifiers.reverse()) actions = actions.keyUp(m);
-  await actions.perform();
 }
 
 const activeTab = (app) => app.exec("return document.querySelector('[role=tab][aria-selected=true]')?.textContent");

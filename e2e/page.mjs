@@ -1,5 +1,6 @@
 // Page helpers shared by the end-to-end tests: waiting on the page, finding elements by text,
 // and the selenium names, loaded from the front end's own dependencies.
+import { mkdir } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -75,3 +76,30 @@ export const graphReady = (app) =>
        [...nodes].every((n) => n.style.visibility !== 'hidden' && n.getBoundingClientRect().width > 0);`,
     'the graph drawn and fitted'
   );
+
+/** Keeps a screenshot of the window under the shots folder. */
+export async function shot(app, name) {
+  await mkdir(shots, { recursive: true });
+  await app.screenshot(join(shots, `${name}.png`));
+}
+
+/** Presses the last key with the ones before it held down. */
+export async function press(app, ...keys) {
+  let actions = app.driver.actions();
+  for (const m of keys.slice(0, -1)) actions = actions.keyDown(m);
+  actions = actions.sendKeys(keys.at(-1));
+  for (const m of keys.slice(0, -1).reverse()) actions = actions.keyUp(m);
+  await actions.perform();
+}
+
+/** Runs the steps; on a failure keeps a screenshot and the page's text and program output for the log. */
+export async function withEvidence(app, name, steps) {
+  try {
+    await steps();
+  } catch (error) {
+    await shot(app, `${name}-failure`).catch(() => {});
+    const text = await app.exec('return document.body.innerText').catch(() => '');
+    error.message += `\n--- page text ---\n${text}\n--- program output ---\n${await app.log()}`;
+    throw error;
+  }
+}

@@ -7,7 +7,7 @@ import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { sleep, startApp } from './harness.mjs';
 import { blob, pngSize, writePng } from './images.mjs';
-import { By, Key, WAIT, find, hasText, shots, until, waitFor } from './page.mjs';
+import { By, Key, WAIT, find, hasText, shot, until, waitFor, withEvidence } from './page.mjs';
 
 /** A button of the page outside the hidden tabs (every tab stays mounted). */
 const button = (app, text) => find(app, `//button[${hasText(text)}][not(ancestor::*[@hidden])]`, `button "${text}"`);
@@ -26,11 +26,6 @@ async function menu(app, name, row) {
 async function openSpritesTab(app) {
   await until(app, `return !document.querySelector('.app-dialog-overlay, [role=dialog]')`, 'no dialog over the page');
   await (await find(app, `//*[@role='tab'][${hasText('Sprites')}]`, 'the Sprites tab')).click();
-}
-
-async function shot(app, name) {
-  await mkdir(shots, { recursive: true });
-  await app.screenshot(join(shots, `${name}.png`));
 }
 
 /** The open prompt's title and text; answers it with the button. */
@@ -114,17 +109,6 @@ async function waitSaved(app) {
 async function ctrl(app, key) {
   await until(app, `return !document.querySelector('.app-dialog-overlay, [role=dialog]')`, 'no dialog over the page');
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
-}
-
-async function withEvidence(app, name, steps) {
-  try {
-    await steps();
-  } catch (error) {
-    await shot(app, `${name}-failure`).catch(() => {});
-    const text = await app.exec('return document.body.innerText').catch(() => '');
-    error.message += `\n--- page text ---\n${text}\n--- program output ---\n${await app.log()}`;
-    throw error;
-  }
 }
 
 test('the sprite pool in the real program', async (t) => {
