@@ -8,7 +8,6 @@
 // Each side runs several times, alternating; the median is reported.
 #include <fcntl.h>
 #include <malloc.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/folders.h"
+#include "common/libpng_floor.h"
+#include "common/report.h"
 #include "common/timing.h"
 #include "commands/firmware/bin_status.h"
 #include "commands/firmware/import_sprites_from_bin.h"
@@ -32,7 +34,10 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace nimbrel;
 using namespace firmware_test;
+using nimbrel::bench::empty_folder;
+using nimbrel::bench::libpng_write;
 using nimbrel::bench::median;
+using nimbrel::bench::print_row;
 using nimbrel::bench::seconds;
 
 namespace {
@@ -90,24 +95,6 @@ void rgb565_to_rgba(const uint8_t* in, size_t pixels, uint8_t* out) {
   }
 }
 
-void libpng_write(const fs::path& path, const uint8_t* rgba, uint32_t width, uint32_t height) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) std::abort();
-  png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(write);
-  if (setjmp(png_jmpbuf(write))) std::abort();
-  png_init_io(write, out);
-  png_set_IHDR(write, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(write, info);
-  std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(rgba) + size_t{y} * width * 4;
-  png_write_image(write, rows.data());
-  png_write_end(write, nullptr);
-  png_destroy_write_struct(&write, &info);
-  std::fclose(out);
-}
-
 // The floor of the import: the file read once, then every sprite converted and encoded.
 void bare_import(const fs::path& image_path, const fs::path& out) {
   const Bytes image = read_bytes(image_path);
@@ -137,15 +124,6 @@ void run_sha512sum(const fs::path& file) {
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-}
-
-void print_row(const char* what, double ours, const char* peer_name, double peer, double goal) {
-  std::printf("%-44s ours %8.4f s   %-26s %8.4f s   ratio %.2f (goal <= %.1f)\n", what, ours, peer_name, peer, ours / peer,
-              goal);
-}
-
-void empty_folder(const fs::path& dir) {
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
 }
 
 }  // namespace

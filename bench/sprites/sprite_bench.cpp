@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/folders.h"
+#include "common/libpng_floor.h"
+#include "common/report.h"
 #include "common/timing.h"
 #include "commands/sprites/sprite_commands.h"
 #include "commands/sprites/sprite_workspace.h"
@@ -28,7 +31,10 @@
 namespace fs = std::filesystem;
 using namespace nimbrel;
 
+using nimbrel::bench::empty_folder;
+using nimbrel::bench::libpng_write;
 using nimbrel::bench::median;
+using nimbrel::bench::print_row;
 using nimbrel::bench::seconds;
 
 namespace {
@@ -74,27 +80,7 @@ void libpng_round_trip(const fs::path& from, const fs::path& to) {
   png_destroy_read_struct(&read, &read_info, nullptr);
   std::fclose(in);
 
-  FILE* out = std::fopen(to.c_str(), "wb");
-  png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop write_info = png_create_info_struct(write);
-  if (setjmp(png_jmpbuf(write))) std::abort();
-  png_init_io(write, out);
-  png_set_IHDR(write, write_info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(write, write_info);
-  png_write_image(write, rows.data());
-  png_write_end(write, nullptr);
-  png_destroy_write_struct(&write, &write_info);
-  std::fclose(out);
-}
-
-void print_row(const char* what, double ours, const char* peer_name, double peer, double goal) {
-  std::printf("%-44s ours %8.3f s   %-22s %8.3f s   ratio %.2f (goal <= %.1f)\n", what, ours, peer_name, peer, ours / peer,
-              goal);
-}
-
-void empty_folder(const fs::path& dir) {
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  libpng_write(to, pixels.data(), width, height);
 }
 
 }  // namespace
