@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "lib/posix_file.h"
 
 namespace nimbrel {
@@ -23,9 +25,9 @@ Result<std::vector<uint8_t>> read_image_bytes(const std::filesystem::path& path,
     return failure_because("file of " + std::to_string(st.st_size) + " bytes is too large for an image");
   const auto file_size = static_cast<size_t>(st.st_size);
   // A file that shrank while it was read is decoded as it was read.
-  const auto bytes = read_head(fd, limit == 0 ? file_size : std::min(limit, file_size));
+  auto bytes = read_head(fd, limit == 0 ? file_size : std::min(limit, file_size));
   if (!bytes.ok()) return os_failure(bytes.failure().code, "could not read the image");
-  return std::vector<uint8_t>(bytes.value().begin(), bytes.value().end());
+  return std::move(bytes.value());
 }
 
 Result<void> write_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
