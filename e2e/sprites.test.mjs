@@ -204,7 +204,12 @@ async function spriteRoad(app) {
   await menu(app, 'File', 'Open Project…');
   const missing = await find(app, `//*[@role='dialog'][.//*[${hasText('Sprites are missing')}]]`, 'the missing sprites prompt');
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-  assert.ok(await missing.isDisplayed(), 'Escape leaves the prompt after opening');
+  // Not isDisplayed(): it reads the opening fade's opacity as hidden on a slow machine.
+  assert.equal(
+    await app.exec(`return arguments[0].isConnected ? arguments[0].getAttribute('data-state') : 'gone'`, missing),
+    'open',
+    'Escape leaves the prompt after opening'
+  );
   assert.deepEqual(await answerPrompt(app, 'Add 10 blank sprites'), [
     'Sprites are missing',
     'This project uses sprite IDs with frames not found in the sprite pool ("Foe"). Please clear these IDs or add the appropriate number of blank frames to compensate.'
