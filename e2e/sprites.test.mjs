@@ -3,7 +3,7 @@
 // past a deletion, reset, a pool of 65,536 sprites, and moving through the grid with the keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { sleep, startApp } from './harness.mjs';
 import { blob, pngSize, writePng } from './images.mjs';
@@ -90,8 +90,6 @@ async function workspace(app) {
   const [dir] = await readdir(root);
   return join(root, dir);
 }
-
-const exists = (path) => stat(path).then(() => true, () => false);
 
 /** Waits until the window title has lost its unsaved-changes mark. */
 async function waitSaved(app) {
