@@ -142,6 +142,11 @@ TEST(SpriteListing, ListsSpritesByIdWithTheirHeaderSizes) {
 
   TempFolder parent;
   EXPECT_EQ(reply_sprite_list(list_sprite_folder(parent / "missing")).value, "[]");
+  // A file where the folder should be is no empty pool: the refill would fail on it later.
+  write_file(parent / "file", "not a folder");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(list_sprite_folder(parent / "file").ok());
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(SpriteListing, ASpriteThatIsNoPngFailsTheListing) {

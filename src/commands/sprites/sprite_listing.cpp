@@ -55,28 +55,19 @@ Result<std::vector<SpriteFileEntry>> list_sprite_files(const fs::path& folder,
 }
 
 Result<std::vector<SpriteInfo>> list_sprite_folder(const fs::path& folder) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) {
-    if (errno == ENOENT) return std::vector<SpriteInfo>{};
-    return Failure{map_io_error(kSpritesUnreadable, {errno, std::system_category()})};
-  }
+  // Opened first, so that a folder that is a file stays an error here; only a missing one lists empty.
+  const auto dir = open_file(folder, O_RDONLY | O_DIRECTORY);
+  if (!dir.ok() && dir.failure().code == std::errc::no_such_file_or_directory) return std::vector<SpriteInfo>{};
+  if (!dir.ok()) return Failure{map_io_error(kSpritesUnreadable, dir.failure().code)};
+  const auto files = list_sprite_files(folder, sprite_file_id);
+  if (!files.ok()) return Failure{map_io_error(kSpritesUnreadable, files.failure().code)};
   std::vector<SpriteInfo> sprites;
-  Result<void> listed;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const auto id = sprite_file_id(entry->d_name);
-    if (!id) continue;
-    const auto size = read_png_size(::dirfd(listing), entry->d_name);
-    if (!size.ok()) {
-      listed = Failure{map_sprite_read_error(size.failure().cause)};
-      break;
-    }
-    sprites.push_back({*id, size.value().first, size.value().second});
-    errno = 0;
+  sprites.reserve(files.value().size());
+  for (const auto& file : files.value()) {
+    const auto size = read_png_size(dir.value().get(), file.name.c_str());
+    if (!size.ok()) return Failure{map_sprite_read_error(size.failure().cause)};
+    sprites.push_back({file.id, size.value().first, size.value().second});
   }
-  if (listed.ok() && errno) listed = Failure{map_io_error(kSpritesUnreadable, {errno, std::system_category()})};
-  ::closedir(listing);
-  if (!listed.ok()) return listed.failure();
   std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteInfo& a, const SpriteInfo& b) { return a.id < b.id; });
   return sprites;
 }
