@@ -52,4 +52,8 @@ test('every commit, undo and redo hands out fresh records', () => {
   expect(store.data.monster[0].name).toBe('New Monster');
   store.redo();
   expect(store.data.monster[0].name).toBe('Renamed');
+  // The id index follows the fresh records, never an earlier step's.
+  expect(store.monstersById.get(0)).toBe(store.data.monster[0]);
+  store.undo();
+  expect(store.monstersById.get(0)).toBe(store.data.monster[0]);
 });

@@ -111,6 +111,9 @@ export class ProjectStoreCore {
     new Map((this.#spriteList ?? []).map((sprite) => [sprite.id, sprite]))
   );
 
+  /** Built once per step, so that views looking up many monsters do not each search the list. */
+  readonly monstersById: ReadonlyMap<number, Monster> = $derived(new Map(this.data.monster.map((m) => [m.id, m])));
+
   /** What the pool figures need from the sprite list, so a plain edit does not walk it again. */
   readonly #spriteTotals = $derived.by(() => {
     let highestId = -1;
