@@ -93,7 +93,10 @@ CommandReply inspect_sprite_folder(const std::string& src_dir) {
   std::string out;
   out.reserve(128);
   out += "{\"validIds\":[";
-  for (size_t i = 0; i < valid_ids.size(); ++i) out += (i ? "," : "") + std::to_string(valid_ids[i]);
+  for (size_t i = 0; i < valid_ids.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(valid_ids[i]);
+  }
   out += "],\"badNames\":";
   write_text_list(out, std::move(bad_names));
   out += ",\"oversize\":";
