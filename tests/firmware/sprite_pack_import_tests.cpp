@@ -2,11 +2,13 @@
 // unpacked into the real working folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "../sprites/sprite_test_support.h"
 #include "commands/firmware/import_sprites_from_bin.h"
+#include "commands/firmware/sprite_pack.h"
 #include "firmware_image.h"
 #include "commands/command_table.h"
 #include "support/dispatch.h"
@@ -62,6 +64,14 @@ CommandReply import(const fs::path& path, uint64_t base, uint64_t size_table, ui
 
 CommandReply import(const TempFolder& dir, const PackImage& pack, uint64_t count, const std::string& app_version = "0.1.1") {
   return import(dir.write("firmware.bin", pack.bytes), pack.base, pack.size_table, count, app_version);
+}
+
+// A pack large enough that encoding it outlasts the signature check: `count` sprites of 64 x 64,
+// sprite i filled with the colour i.
+std::vector<PackSprite> large_pack(uint16_t count) {
+  std::vector<PackSprite> sprites;
+  for (uint16_t i = 0; i < count; ++i) sprites.push_back({64, 64, std::vector<uint16_t>(64 * 64, uint16_t(i + 1))});
+  return sprites;
 }
 
 std::map<std::string, Bytes> workspace_files() {
@@ -157,6 +167,22 @@ TEST_F(SpritePackImport, RefusalsLeaveTheFolderUntouched) {
          return import(d, p, 3);
        },
        not_recognized},
+      // The sprites are encoded while the signature is checked: neither what they encode into
+      // nor where the pack breaks may reach the folder or the reply of an image that changed.
+      {"changed image with a large pack",
+       [](const TempFolder& d) {
+         PackImage p = pack_image(large_pack(400));
+         p.bytes[kBinImageSize - 1] ^= 1;
+         return import(d, p, 400);
+       },
+       not_recognized},
+      {"changed image whose sprite lies past the end",
+       [](const TempFolder& d) {
+         PackImage p = pack_image({{1, 1, {0xFFFF}}, {2, 2, {}, int32_t(kBinImageSize - 7 - 0x2000)}});
+         p.bytes[0x1000 + 8] ^= 1;
+         return import(d, p, 2);
+       },
+       not_recognized},
       {"editor too old", [&](const TempFolder& d) { return import(d, three(), 3, "0.1.0"); }, not_recognized},
       {"image version 0.0.0",
        [](const TempFolder& d) { return import(d, pack_image({{1, 1, {0}}}, 0x2000, 0x1000, {{0, 0, 0}, {0, 0, 0}}), 1); },
@@ -207,6 +233,29 @@ TEST_F(SpritePackImport, SpriteOutOfBoundsKeepsTheSpritesBeforeItAndFillsNothing
   EXPECT_EQ(reply.value, "Sprite 1: pixel data out of bounds (need 4 bytes at offset 8388605)");
   EXPECT_EQ(read_sprite(0).pixels, (Rgba{255, 255, 255, 255}));
   EXPECT_EQ(workspace_files().size(), 2u) << "no placeholders for 1 to 6";
+}
+
+// Sprites encoded before the signature check ends are written once it has passed, in order, with
+// the rest; a sprite out of bounds still stops the import after the ones before it.
+TEST_F(SpritePackImport, LargePackIsWrittenWholeUpToWhereItBreaks) {
+  TempFolder dir;
+  const auto whole = import(dir, pack_image(large_pack(400)), 400);
+  ASSERT_TRUE(whole.ok) << whole.value;
+  EXPECT_EQ(ids_of(nlohmann::json::parse(whole.value)), sprite_test::range(0, 399));
+  for (const uint32_t id : {0u, 150u, 399u}) {
+    const auto sprite = read_sprite(id);
+    const auto colour = expand_rgb565(uint16_t(id + 1));
+    EXPECT_EQ(sprite.width, 64u);
+    EXPECT_TRUE(std::equal(colour.begin(), colour.end(), sprite.pixels.end() - 4)) << "sprite " << id;
+  }
+
+  sprite_test::empty_workspace();
+  auto sprites = large_pack(300);
+  sprites.back().offset = int32_t(kBinImageSize - 0x2000);
+  const auto broken = import(dir, pack_image(sprites), 300);
+  EXPECT_EQ(broken.value, "Sprite 299: pixel data out of bounds (need 8192 bytes at offset 8388608)");
+  EXPECT_EQ(workspace_files().size(), 299u);
+  EXPECT_EQ(read_sprite(298).pixels[0], expand_rgb565(299)[0]);
 }
 
 TEST_F(SpritePackImport, ArgumentsAreReadInOrderBeforeAnythingRuns) {
