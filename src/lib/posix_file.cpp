@@ -147,4 +147,13 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const uns
   return replace_file(path, [&](int fd) { return write_all(fd, bytes); }, durability, mode);
 }
 
+Result<void> write_new_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode) {
+  auto file = open_no_follow(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+  if (!file.ok()) return file.failure();
+  Result<void> done = write_all(file.value().get(), bytes);
+  if (auto closed = file.value().close(); done.ok() && !closed.ok()) done = closed;
+  if (!done.ok()) ::unlink(path.c_str());
+  return done;
+}
+
 }  // namespace nimbrel

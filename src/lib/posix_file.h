@@ -90,4 +90,9 @@ Result<void> replace_file(const std::filesystem::path& path, const std::function
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes,
                           Durability durability = Durability::cache, mode_t mode = 0644);
 
+// Writes `bytes` into a file it creates at `path`. A name that is taken, by a file or by a link,
+// fails with EEXIST and is left alone; a write that fails removes the file again, so the name is
+// free as before. Nothing is flushed.
+Result<void> write_new_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode = 0644);
+
 }  // namespace nimbrel

@@ -156,8 +156,8 @@ TEST_F(SpriteImport, SheetIdsNeverPassThePoolCeiling) {
   EXPECT_TRUE(fs::is_empty(workspace()));
 }
 
-// Every sprite write goes through a temporary file and a rename: a link planted at "{id}.png"
-// is replaced, not followed, whichever command writes.
+// A link planted at "{id}.png" is replaced, not followed, whichever command writes; a link to
+// nothing must not create its target either.
 TEST_F(SpriteImport, ALinkAtTheSpriteNameIsReplacedNeverFollowed) {
   TempDir outside;
   const auto victim = outside / "precious";
@@ -168,16 +168,19 @@ TEST_F(SpriteImport, ALinkAtTheSpriteNameIsReplacedNeverFollowed) {
       {"add_sprite_placeholder", [] { return add_sprite_placeholder(0); }},
   };
   for (const auto& [name, write] : writers) {
-    empty_workspace();
-    fs::create_symlink(victim, workspace() / "0.png");
-    value_of(write());
+    for (const auto& target : {victim, outside / "absent"}) {
+      empty_workspace();
+      fs::create_symlink(target, workspace() / "0.png");
+      value_of(write());
+      EXPECT_FALSE(fs::is_symlink(workspace() / "0.png")) << name;
+    }
     EXPECT_EQ(read_text(victim), "must stay") << name;
-    EXPECT_FALSE(fs::is_symlink(workspace() / "0.png")) << name;
+    EXPECT_FALSE(fs::exists(outside / "absent")) << name;
   }
 }
 
 // A write that fails half-way (here the file-size limit, as a full disk would) leaves the sprite
-// that was there, whole.
+// that was there, whole, and where there was none, no file.
 TEST_F(SpriteImport, AFailedWriteLeavesTheOldSpriteIntact) {
   value_of(add_sprite_placeholder(5));
   const auto before = read_text(workspace() / "5.png");
@@ -192,12 +195,14 @@ TEST_F(SpriteImport, AFailedWriteLeavesTheOldSpriteIntact) {
     const rlimit small{before.size() + 10, before.size() + 10};
     ::setrlimit(RLIMIT_FSIZE, &small);
     testing::internal::CaptureStderr();
-    const auto reply = import_sprite_file(5, (dir / "noise.png").string());
-    ::_exit(reply.ok ? 1 : 0);
+    const bool both_failed = !import_sprite_file(5, (dir / "noise.png").string()).ok &&
+                             !import_sprite_file(6, (dir / "noise.png").string()).ok;
+    ::_exit(both_failed ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was expected to fail";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writes were expected to fail";
   EXPECT_EQ(read_text(workspace() / "5.png"), before);
   EXPECT_TRUE(is_placeholder(5));
+  EXPECT_FALSE(fs::exists(workspace() / "6.png"));
 }

@@ -22,8 +22,13 @@ std::filesystem::path sprite_file_path(const std::filesystem::path& folder, uint
 }
 
 Result<void> write_sprite_file(const std::filesystem::path& folder, uint32_t id, std::span<const unsigned char> png) {
-  // The working folder is a cache: a crash loses it anyway, so no flush is paid per sprite.
-  return replace_file(sprite_file_path(folder, id), png, Durability::cache);
+  const auto path = sprite_file_path(folder, id);
+  // A free name has no old sprite to keep whole, so the file is written in place: no temporary
+  // name and no rename, which halve what writing a new sprite costs. The working folder is a
+  // cache that a crash loses anyway, so no flush is paid per sprite either.
+  auto created = write_new_file(path, png);
+  if (created.ok() || created.failure().code != std::errc::file_exists) return created;
+  return replace_file(path, png, Durability::cache);
 }
 
 Result<void> write_sprite_image(const std::filesystem::path& folder, uint32_t id, const RgbaImage& image) {

@@ -1,7 +1,8 @@
 #pragma once
-// The one writer of sprite files: every sprite reaches the working folder through a temporary
-// file and a rename, so a failed write (a full disk) leaves the old sprite, never a damaged one,
-// and a link planted at "{id}.png" is replaced, never followed.
+// The one writer of sprite files: a sprite that replaces another reaches the working folder
+// through a temporary file and a rename, so a failed write (a full disk) leaves the old sprite,
+// never a damaged one; a new sprite is written where no file was, and a failed write leaves no
+// file. A link planted at "{id}.png" is replaced, never followed.
 #include <cstdint>
 #include <filesystem>
 #include <span>
