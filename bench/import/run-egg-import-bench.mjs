@@ -7,6 +7,8 @@
 //   summary);
 // - import's own work: from the eggs chosen until the store's step is made (the flow's User Timing
 //   marks), split into plan, sprite copy, and sprite list with the store's step;
+// - after the store step: the page's script until the summary is in the DOM (the tabs updated for
+//   200 more monsters, the summary mounted), then the wait for the next animation frame;
 // - copy: from the command's call until its reply has been parsed.
 // Both start from the same state: the empty project freshly opened, its working folder holding only
 // the built-in pool (the import's changes are dropped by opening it again, the copy's files deleted). Goal: the import at most 1.3 times the copy. Medians in milliseconds, printed only.
@@ -88,15 +90,24 @@ async function importRound(app, source) {
   await menu(app, 'File', 'Import from .nmbr file…');
   await (await find(app, `//*[@role='dialog']//*[@role='option'][.//*[${hasText('Grove')}]]//input`, 'the egg')).click();
   await until(app, `return document.querySelector('.import-count')?.textContent === '1 selected'`, 'the egg ticked');
-  const ms = await app.driver.executeAsyncScript(`
+  const { total, drawnAfter, shownAt } = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     const button = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === 'Import');
     const summary = () => [...document.querySelectorAll('[role=dialog]')].some((d) => d.textContent.includes('Import complete'));
+    // The summary's arrival in the DOM is noted as it happens (the page's script after the store
+    // step); the next animation frame follows.
+    let shownAt = null;
+    const watch = new MutationObserver(() => {
+      if (shownAt === null && summary()) shownAt = performance.now();
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
     const t0 = performance.now();
     button.click();
     const poll = () => {
-      if (summary()) requestAnimationFrame(() => done(performance.now() - t0));
-      else requestAnimationFrame(poll);
+      if (shownAt !== null) {
+        watch.disconnect();
+        requestAnimationFrame(() => done({ total: performance.now() - t0, drawnAfter: performance.now() - shownAt, shownAt }));
+      } else requestAnimationFrame(poll);
     };
     poll();`);
   const text = await app.exec(`return [...document.querySelectorAll('[role=dialog]')].map((d) => d.textContent).join(' ')`);
@@ -107,7 +118,9 @@ async function importRound(app, source) {
     return at;`);
   await (await find(app, `//*[@role='dialog']//button[${hasText('OK')}]`, 'OK')).click();
   return {
-    total: ms,
+    total,
+    script: shownAt - marks.applied,
+    draw: drawnAfter,
     work: marks.applied - marks.chosen,
     plan: marks.planned - marks.chosen,
     copy: marks.copied - marks.planned,
@@ -163,6 +176,8 @@ try {
   console.log(`  import, "Import" clicked to summary drawn  ${figure('total').toFixed(1)}  ${list(rounds.map((r) => r.total))}`);
   console.log(`  import's own work, chosen to store step   ${figure('work').toFixed(1)}  ${list(rounds.map((r) => r.work))}`);
   console.log(`    plan ${figure('plan').toFixed(1)}, sprite copy ${figure('copy').toFixed(1)}, sprite list and store step ${figure('apply').toFixed(1)}`);
+  console.log(`  after the store step: the page's script until the summary is in the DOM ${figure('script').toFixed(1)}  ${list(rounds.map((r) => r.script))}`);
+  console.log(`    then until the next animation frame ${figure('draw').toFixed(1)}  ${list(rounds.map((r) => r.draw))}`);
   console.log(`  peer: import_sprites_from_nmbr alone      ${copy.toFixed(1)}  ${list(copyMs)}`);
   console.log(`  ratio, own work to peer ${(figure('work') / copy).toFixed(2)}x; to summary drawn ${(figure('total') / copy).toFixed(2)}x (goal at most 1.3x)`);
 } finally {
