@@ -48,6 +48,7 @@ interface Figures {
 function measure(count: number): Figures {
   projectStore.load(roster(count), '/tmp/bench.nmbr');
   uiState.reset();
+  uiState.setTab('Monsters');
   const show: number[] = [];
   const search: number[] = [];
   const keystroke: number[] = [];

@@ -1,5 +1,7 @@
-// The two-frame animation of galleries and previews: one flag per view, flipped every 550 ms,
-// never started when the system asks for reduced motion.
+// The two-frame animation of galleries and previews: one flag per view, flipped every 550 ms while
+// its tab is shown, never started when the system asks for reduced motion.
+
+import { uiState, type MainTab } from '../shell/uiState.svelte';
 
 export const frameIntervalMs = 550;
 
@@ -7,12 +9,15 @@ function reducedMotion(): boolean {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
-/** Call while a component initialises; the timer runs while `active` holds and the component lives. */
-export function alternatingFrame(active: () => boolean = () => true): { readonly second: boolean } {
+/**
+ * Call while a component initialises; the timer runs while `tab` is shown, `active` holds and the
+ * component lives. A hidden tab's pictures would otherwise be redrawn twice a second.
+ */
+export function alternatingFrame(tab: MainTab, active: () => boolean = () => true): { readonly second: boolean } {
   let second = $state(false);
   $effect(() => {
     second = false;
-    if (!active() || reducedMotion()) return;
+    if (uiState.activeTab !== tab || !active() || reducedMotion()) return;
     const timer = setInterval(() => (second = !second), frameIntervalMs);
     return () => clearInterval(timer);
   });

@@ -187,3 +187,22 @@ export class UiState {
 }
 
 export const uiState = new UiState();
+
+/**
+ * What `read` gives, as it stood when `tab` was last shown (`unseen` until then): a hidden tab keeps
+ * what it drew instead of drawing changes nobody can see (a big import would redraw every tab's
+ * lists), and catches up in the same update that shows it. Call while a component initialises.
+ */
+export function whileShown<T>(tab: MainTab, read: () => T, unseen: T): { readonly current: T } {
+  let held = unseen;
+  const current = $derived.by(() => {
+    if (uiState.activeTab !== tab) return held;
+    held = read();
+    return held;
+  });
+  return {
+    get current() {
+      return current;
+    }
+  };
+}
