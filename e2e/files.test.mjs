@@ -243,7 +243,10 @@ const isId = (value) => typeof value === 'string' && /^[0-9a-f]{32}$/.test(value
 async function copiedAuthorId(app) {
   await app.invoke('plugin:clipboard-manager|write_text', { text: '' });
   await menu(app, 'App', 'Author Settings…');
-  await (await button(app, 'Copy')).click();
+  // Copy stays disabled until the start has read the id from the keyring; a click before then is lost.
+  const copy = await button(app, 'Copy');
+  await until(app, 'return !arguments[0].disabled', 'the Author ID read', copy);
+  await copy.click();
   await find(app, `//*[${xpathText('Author ID copied.')}]`, 'the copy toast');
   // An earlier copy's toast may still show: the clipboard itself says when this copy arrived.
   return waitFor(async () => {
