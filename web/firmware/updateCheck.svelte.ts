@@ -33,6 +33,7 @@ export interface UpdateCheckServices {
 
 export class UpdateChecks {
   #checkingNow = false;
+  #checkedByHand = false;
   readonly notice: UpdateNotice;
   private readonly services: UpdateCheckServices;
 
@@ -44,7 +45,9 @@ export class UpdateChecks {
   /** Quiet: only an update the user has not dismissed shows, as the banner. */
   async atStartup(): Promise<void> {
     const result = await this.services.fetchInfo();
-    if (result.status !== 'update') return;
+    // A check by hand begun meanwhile has brought the dismissed version back and says what it
+    // found itself: this older answer would only make it report the banner as already up.
+    if (this.#checkedByHand || result.status !== 'update') return;
     if (result.info.version === this.services.readLocal(DISMISSED_UPDATE_KEY)) return;
     this.notice.set(result.info);
   }
@@ -53,6 +56,7 @@ export class UpdateChecks {
   async now(): Promise<void> {
     if (this.#checkingNow) return;
     this.#checkingNow = true;
+    this.#checkedByHand = true;
     try {
       this.services.removeLocal(DISMISSED_UPDATE_KEY);
       const result = await this.services.fetchInfo();

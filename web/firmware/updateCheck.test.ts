@@ -74,6 +74,16 @@ describe('update check by hand', () => {
     await s.checks.now();
     expect(s.services.fetchInfo).toHaveBeenCalledTimes(2);
   });
+
+  it('a start-up answer that comes in after a check by hand began adds nothing to it', async () => {
+    const s = setUp({ answer: update('0.2.0'), stored: { [DISMISSED_UPDATE_KEY]: '0.2.0' } });
+    const atStartup = s.checks.atStartup();
+    const byHand = s.checks.now();
+    s.release();
+    await Promise.all([atStartup, byHand]);
+    expect(s.notice.pendingUpdate?.version).toBe('0.2.0');
+    expect(s.toasts).toEqual([]);
+  });
 });
 
 describe('banner actions', () => {
