@@ -1,4 +1,4 @@
-import { authorNamesFor, eggAuthorIds, type AuthoredDocument, type TreeEgg } from '../evolution/trees';
+import { authorNamesFor, eggsAuthorIds, type AuthoredDocument, type TreeEgg } from '../evolution/trees';
 
 /** One author the roster credits, with the eggs that credit them. */
 export interface RosterAuthor {
@@ -26,7 +26,8 @@ export function rosterAuthors(document: RosterDocument): RosterAuthor[] {
     for (const id of monster.authors ?? []) ids.add(id);
     for (const link of monster.evoLinks) for (const id of link.authors ?? []) ids.add(id);
   }
-  const eggCredits = eggs.map((egg) => ({ name: egg.name || UNTITLED, ids: new Set(eggAuthorIds(document, egg)) }));
+  const eggIds = eggsAuthorIds(document, eggs);
+  const eggCredits = eggs.map((egg, i) => ({ name: egg.name || UNTITLED, ids: new Set(eggIds[i]) }));
   const list = [...ids];
   const names = authorNamesFor(document, list);
   return list.map((id, i) => ({

@@ -35,7 +35,10 @@ function monstersById<M extends TreeMonster>(monsters: readonly M[]): Map<number
  * Cycles and self links end the walk; targets that no monster has are ignored.
  */
 export function treeMembers(monsters: readonly TreeMonster[], start: number | null): number[] {
-  const byId = monstersById(monsters);
+  return membersFrom(monstersById(monsters), start);
+}
+
+function membersFrom(byId: ReadonlyMap<number, TreeMonster>, start: number | null): number[] {
   if (start === null || !byId.has(start)) return [];
   const members: number[] = [];
   const visited = new Set<number>();
@@ -104,14 +107,21 @@ export function eggTrees<E extends TreeEgg>(
  * monster of its tree (tree order) the monster's authors and those of each of its links.
  */
 export function eggAuthorIds(document: AuthoredDocument, egg: TreeEgg): string[] {
-  const ids = new Set<string>(egg.authors ?? []);
+  return eggsAuthorIds(document, [egg])[0];
+}
+
+/** `eggAuthorIds` of each egg, in the given order, with one pass over the monsters for them all. */
+export function eggsAuthorIds(document: AuthoredDocument, eggs: readonly TreeEgg[]): string[][] {
   const byId = monstersById(document.monster);
-  for (const id of treeMembers(document.monster, egg.hatchMonsterId)) {
-    const monster = byId.get(id)!;
-    for (const author of monster.authors ?? []) ids.add(author);
-    for (const link of monster.evoLinks) for (const author of link.authors ?? []) ids.add(author);
-  }
-  return [...ids];
+  return eggs.map((egg) => {
+    const ids = new Set<string>(egg.authors ?? []);
+    for (const id of membersFrom(byId, egg.hatchMonsterId)) {
+      const monster = byId.get(id)!;
+      for (const author of monster.authors ?? []) ids.add(author);
+      for (const link of monster.evoLinks) for (const author of link.authors ?? []) ids.add(author);
+    }
+    return [...ids];
+  });
 }
 
 /** The display name of each id; "Unnamed Author" where the document has none or an empty one. */
