@@ -40,6 +40,40 @@ function restText(doc: ProjectDocument): string {
   return JSON.stringify({ ...doc, monster: null, sprites: null });
 }
 
+const monsterSlot = '"monster":null';
+const spritesSlot = '"sprites":null';
+
+/**
+ * The document's compact JSON text put together from its snapshot and its sprite list's text,
+ * exactly what JSON.stringify of the whole document gives, without serialising the monsters
+ * again. Null when the rest's text has its lists' places more than once (a record with a key of
+ * that name and a null value), where the caller must serialise the document itself.
+ */
+export function snapshotText(snapshot: Snapshot, sprites: string): string | null {
+  const rest = snapshot.rest;
+  const monsterAt = soleIndex(rest, monsterSlot);
+  const spritesAt = soleIndex(rest, spritesSlot);
+  if (monsterAt < 0 || spritesAt < 0) return null;
+  const filled: [number, string, string][] = [
+    [monsterAt, monsterSlot, `"monster":[${snapshot.monsters.join(',')}]`],
+    [spritesAt, spritesSlot, `"sprites":${sprites}`]
+  ];
+  filled.sort((a, b) => a[0] - b[0]);
+  let text = '';
+  let from = 0;
+  for (const [at, slot, value] of filled) {
+    text += rest.slice(from, at) + value;
+    from = at + slot.length;
+  }
+  return text + rest.slice(from);
+}
+
+/** Where the text holds the part, when it holds it exactly once; else -1. */
+function soleIndex(text: string, part: string): number {
+  const at = text.indexOf(part);
+  return at >= 0 && text.indexOf(part, at + 1) < 0 ? at : -1;
+}
+
 export function sameSnapshot(a: Snapshot, b: Snapshot): boolean {
   if (a === b) return true;
   if (a.rest !== b.rest || a.monsters.length !== b.monsters.length) return false;

@@ -153,6 +153,47 @@ describe('dirty', () => {
   });
 });
 
+describe('save text', () => {
+  /** Documents whose text a save must reproduce exactly, each through edits, undo and a stamp. */
+  const documents: [string, () => ProjectDocument][] = [
+    ['a plain document', () => createProject()],
+    [
+      'records with keys named like the two lists',
+      () => {
+        const doc = createProject();
+        (doc.meta as unknown as Record<string, unknown>).notes = { monster: null, sprites: null, text: '"monster":null' };
+        return doc;
+      }
+    ],
+    [
+      'the lists not at their usual places, and names outside Latin-1',
+      () => {
+        const { sprites, monster, ...rest } = createProject();
+        return { sprites, ...rest, monster } as ProjectDocument;
+      }
+    ]
+  ];
+
+  test.each(documents)('the sent text is the whole document as it stands: %s', (_, make) => {
+    const { store, clock } = storeWithClock();
+    const doc = make();
+    doc.sprites = [{ id: 0, width: 24, height: 24 }];
+    store.load(doc, '/r/roster.nmbr');
+    const check = () => expect(store.saveText().json).toBe(JSON.stringify(store.data));
+    check();
+    store.addMonster('Ærøskøbing 龍');
+    store.addMonster('B');
+    clock.t += 1000;
+    store.setMonsterName(1, '"monster":null');
+    check();
+    store.undo();
+    check();
+    store.setSprites([{ id: 1, width: 2, height: 2 }]);
+    store.stampSaveAuthorship();
+    check();
+  });
+});
+
 describe('sprite figures', () => {
   function storeWithBase(baseSpriteCount: number) {
     const { store } = storeWithClock();

@@ -20,6 +20,7 @@ import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAutho
 import {
   restoreSnapshot,
   sameSnapshot,
+  snapshotText,
   spritesText,
   takeSnapshot,
   takeSnapshotOfMonster,
@@ -242,7 +243,13 @@ export class ProjectStoreCore {
    * check needs neither a parse of the sent text nor a second serialisation.
    */
   saveText(): SaveText {
-    return { json: this.serialize(), snapshot: this.#history.current, spritesText: this.#currentSpritesText() };
+    const snapshot = this.#history.current;
+    const sprites = this.#currentSpritesText();
+    // The snapshot already holds every monster's text; only a document whose two lists are
+    // missing (the snapshot would then name them where the document has no key) is serialised anew.
+    const whole = Array.isArray(this.#data.monster) && Array.isArray(this.#data.sprites);
+    const json = (whole ? snapshotText(snapshot, sprites) : null) ?? this.serialize();
+    return { json, snapshot, spritesText: sprites };
   }
 
   #differsFromSaved(snapshot: Snapshot): boolean {
