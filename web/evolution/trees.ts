@@ -40,18 +40,19 @@ export function treeMembers(monsters: readonly TreeMonster[], start: number | nu
 
 function membersFrom(byId: ReadonlyMap<number, TreeMonster>, start: number | null): number[] {
   if (start === null || !byId.has(start)) return [];
-  const members: number[] = [];
-  const visited = new Set<number>();
-  const queue = [start];
-  for (let next = 0; next < queue.length; next++) {
-    const id = queue[next];
-    if (visited.has(id)) continue;
-    visited.add(id);
-    members.push(id);
-    const monster = byId.get(id)!;
-    const targets = monster.evoLinks.map((link) => link.targetId);
-    if (monster.defaultEvolutionId !== null) targets.push(monster.defaultEvolutionId);
-    for (const target of targets) if (byId.has(target) && !visited.has(target)) queue.push(target);
+  // Taken in the order first reached, which is the order a breadth-first walk first visits them.
+  const members = [start];
+  const reached = new Set(members);
+  const reach = (target: number) => {
+    if (!reached.has(target) && byId.has(target)) {
+      reached.add(target);
+      members.push(target);
+    }
+  };
+  for (let next = 0; next < members.length; next++) {
+    const monster = byId.get(members[next])!;
+    for (const link of monster.evoLinks) reach(link.targetId);
+    if (monster.defaultEvolutionId !== null) reach(monster.defaultEvolutionId);
   }
   return members;
 }
