@@ -1,10 +1,15 @@
 #include "lib/utf8.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 
 namespace nimbrel {
 
 std::optional<size_t> invalid_utf8_offset(std::string_view text) {
+  // The vectorised check settles valid text (nearly all of it) many times faster; the walk below
+  // only finds where invalid text goes wrong.
+  if (simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* p = begin;
   const auto* end = p + text.size();

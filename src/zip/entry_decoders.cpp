@@ -1,6 +1,7 @@
 #include "zip/entry_decoders.h"
 
 #include <bzlib.h>
+#include <libdeflate.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -183,17 +184,14 @@ static Result<void> decode_capped(uint16_t method, bool lzma_eos_flag, std::span
 }
 
 Result<void> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out) {
-  z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return failure_because("could not start the compressor");
-  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
-  if (in.size() > UINT32_MAX / 2) return failure_because("document too large to compress");
-  out.resize(deflateBound(&z, in.size()));
-  z.next_in = const_cast<unsigned char*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return failure_because("compression failed");
-  out.resize(z.total_out);
+  // libdeflate's level 6 takes the whole input at once, about half the time of zlib's level 6.
+  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(libdeflate_alloc_compressor(6),
+                                                                                      libdeflate_free_compressor);
+  if (!compressor) return failure_because("could not start the compressor");
+  out.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()));
+  const size_t size = libdeflate_deflate_compress(compressor.get(), in.data(), in.size(), out.data(), out.size());
+  if (size == 0) return failure_because("compression failed");
+  out.resize(size);
   return {};
 }
 

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "lib/posix_file.h"
 #include "zip/entry_decoders.h"
+#include "zip/zip_crc.h"
 
 namespace nimbrel {
 namespace {
@@ -178,7 +178,7 @@ Result<void> ZipReader::read(const ZipEntry& entry, std::vector<unsigned char>& 
       return zip_io_failure(decoded.failure().cause + ": " + entry.name);
   }
   if (out.size() != entry.size) return zip_io_failure("entry size differs from its header: " + entry.name);
-  if (static_cast<uint32_t>(::crc32_z(::crc32(0, nullptr, 0), out.data(), out.size())) != entry.crc)
+  if (zip_crc32(out) != entry.crc)
     return zip_io_failure("invalid checksum: " + entry.name);
   return {};
 }

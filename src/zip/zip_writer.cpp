@@ -1,10 +1,9 @@
 #include "zip/zip_writer.h"
 
-#include <zlib.h>
-
 #include <ctime>
 
 #include "lib/posix_file.h"
+#include "zip/zip_crc.h"
 
 namespace nimbrel {
 namespace {
@@ -42,6 +41,10 @@ DosTime dos_time_of(int64_t unix_seconds) {
 }
 
 Result<void> ZipWriter::add_stored(std::string_view name, std::span<const unsigned char> data) {
+  return add_stored(name, data, zip_crc32(data));
+}
+
+Result<void> ZipWriter::add_stored(std::string_view name, std::span<const unsigned char> data, uint32_t crc) {
   if (name.empty() || name.size() > 0xFFFF) return zip_archive_failure("invalid entry name");
   if (!names_.emplace(name).second) return zip_archive_failure("duplicate entry name: " + std::string(name));
   // Without ZIP64 extra fields no offset or size may reach 4 GiB.
@@ -50,7 +53,6 @@ Result<void> ZipWriter::add_stored(std::string_view name, std::span<const unsign
 
   // Sealed data is in memory whole, so the CRC and size go into the header before the data,
   // which gives the same bytes as seeking back to fill them in.
-  const uint32_t crc = static_cast<uint32_t>(::crc32_z(::crc32(0, nullptr, 0), data.data(), data.size()));
   std::vector<unsigned char> local;
   local.reserve(30 + name.size());
   le32(local, 0x04034b50);

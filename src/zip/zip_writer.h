@@ -25,6 +25,8 @@ class ZipWriter {
   ZipWriter(int fd, DosTime when) : fd_(fd), when_(when) {}
 
   Result<void> add_stored(std::string_view name, std::span<const unsigned char> data);
+  // The same with the data's CRC-32 (zip_crc32) already known, as when it was taken on another thread.
+  Result<void> add_stored(std::string_view name, std::span<const unsigned char> data, uint32_t crc);
   // Writes the central directory and the end records, and flushes what is buffered.
   Result<void> finish();
 

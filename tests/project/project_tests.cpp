@@ -326,11 +326,18 @@ TEST(ProjectFile, AProjectThatFailsToOpenLeavesTheWorkingFolderAsItWas) {
     std::vector<std::tuple<std::string, std::string, uint32_t>> sprites;
     std::string cause;
   };
+  // Entries are unpacked several at a time; the failure reported is still the first in entry order.
+  std::vector<std::tuple<std::string, std::string, uint32_t>> several;
+  for (uint32_t id = 0; id < 100; ++id) several.emplace_back("sprites/" + std::to_string(id) + ".enc", png_of(1, 1), id);
+  several.emplace_back("sprites/100.enc", png_of(1, 1), 4);
+  several.emplace_back("sprites/101.enc", "just some text, long enough for a header", 101);
+  several.emplace_back("sprites/70000.enc", png_of(1, 1), 70000);
   const Case cases[] = {
       {"id past the pool", {{"sprites/0.enc", png_of(1, 1), 0}, {"sprites/70000.enc", png_of(1, 1), 70000}},
        "(sprite id 70000 exceeds the pool ceiling 65535)"},
       {"sealed for another id", {{"sprites/0.enc", png_of(1, 1), 0}, {"sprites/3.enc", png_of(1, 1), 4}}, " ()\n"},
       {"not a PNG", {{"sprites/1.enc", "just some text, long enough for a header", 1}}, "not a PNG file"},
+      {"the first of several failures", several, " ()\n"},
   };
   for (const auto& c : cases) {
     const auto path = crafted_project("crafted", c.sprites);
@@ -344,6 +351,7 @@ TEST(ProjectFile, AProjectThatFailsToOpenLeavesTheWorkingFolderAsItWas) {
     EXPECT_NE(log.find("[nmbr] Could not read the sprites in that project. " + (c.cause[0] == '(' ? c.cause : "")),
               std::string::npos) << log;
     EXPECT_NE(log.find(c.cause), std::string::npos) << c.why << ": " << log;
+    EXPECT_EQ(log.find("[nmbr]", log.find("[nmbr]") + 1), std::string::npos) << c.why << ": one line only: " << log;
     EXPECT_EQ(read_file(work_dir() / "0.png"), png_of(7, 7, "the open project's own")) << c.why;
     EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 2) << c.why;
     // The half-unpacked folder beside it is gone too, with its lock file.
@@ -355,6 +363,19 @@ TEST(ProjectFile, AProjectThatFailsToOpenLeavesTheWorkingFolderAsItWas) {
                                                     {"other/2.enc", "x", 2}, {"sprites/deep/2.enc", png_of(3, 3), 2}});
   EXPECT_EQ(listing_of(init_sprite_workspace(path, 0)),
             R"([{"id":0,"width":1,"height":1},{"id":1,"width":1,"height":1},{"id":2,"width":3,"height":3}])");
+}
+
+// Entries are unpacked side by side, yet of several entries of one id the last one's bytes stay.
+TEST(ProjectFile, ALaterEntryOfOneIdReplacesTheEarlier) {
+  std::vector<std::tuple<std::string, std::string, uint32_t>> sprites{{"sprites/a/5.enc", png_of(2, 2, "first"), 5}};
+  for (uint32_t id = 0; id < 64; ++id) sprites.emplace_back("sprites/" + std::to_string(id) + ".enc", png_of(1, 1), id);
+  sprites.emplace_back("sprites/z/5.enc", png_of(3, 4, "last"), 5);
+  const auto path = crafted_project("same-id", sprites);
+  const auto listing = listing_of(init_sprite_workspace(path, 0));
+  EXPECT_NE(listing.find(R"({"id":4,"width":1,"height":1},{"id":5,"width":3,"height":4},{"id":6,)"), std::string::npos)
+      << listing;
+  EXPECT_EQ(read_file(work_dir() / "5.png"), png_of(3, 4, "last"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_dir()), fs::directory_iterator()), 64);
 }
 
 TEST(ProjectFile, OpeningSwitchesTheNewSpritesInAndRemovesTheOldOnesAfterwards) {

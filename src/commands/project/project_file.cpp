@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 
@@ -14,12 +15,14 @@
 
 #include "zip/entry_decoders.h"
 #include "zip/zip_reader.h"
+#include "zip/zip_crc.h"
 #include "zip/zip_writer.h"
 #include "commands/sprites/sprite_listing.h"
 #include "commands/sprites/sprite_names.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "image/png_codec.h"
 #include "lib/error_wording.h"
+#include "lib/ordered_work.h"
 #include "lib/posix_file.h"
 #include "seal/seal.h"
 
@@ -92,56 +95,110 @@ std::string damaged_sprites_detail(const std::vector<uint32_t>& ids) {
   return ids.empty() ? std::string() : nlohmann::json{{"damagedSpriteIds", ids}}.dump();
 }
 
+// One entry of the archive made ready off the writing thread: its sealed bytes and their CRC-32,
+// or the worded failure (sentence and cause, logged by the writer in entry order). A sprite that
+// is no readable PNG is `damaged` instead, with the reason as the failure's cause.
+struct SealedEntry {
+  enum class State { sealed, failed, seal_failed, damaged };
+  State state = State::sealed;
+  ByteVector bytes;
+  uint32_t crc = 0;
+  Failure failure;
+};
+
+SealedEntry failed_entry(SealedEntry::State state, std::string_view sentence, std::string cause) {
+  return {state, {}, 0, Failure{std::string(sentence), std::move(cause), {}}};
+}
+
+SealedEntry sealed_entry(std::optional<ByteVector> sealed) {
+  if (!sealed) return failed_entry(SealedEntry::State::seal_failed, kSaveFailed, "");
+  const uint32_t crc = zip_crc32(*sealed);
+  return {SealedEntry::State::sealed, std::move(*sealed), crc, {}};
+}
+
+SealedEntry seal_document(const std::string& project_json) {
+  ByteVector compressed;
+  const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
+  if (auto deflated = deflate_raw(std::span(json_bytes, project_json.size()), compressed); !deflated.ok())
+    return failed_entry(SealedEntry::State::failed, kSaveFailed, deflated.failure().cause);
+  if (compressed.size() > kProjectEntryLimit)
+    return failed_entry(SealedEntry::State::failed, "The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                        "compressed to " + std::to_string(compressed.size()) + " bytes");
+  return sealed_entry(seal(compressed, SealPurpose::project()));
+}
+
+// `skip_seal`: the save already fails, and only whether this sprite is damaged still matters.
+SealedEntry seal_sprite(int folder, const SpriteFileEntry& sprite, bool skip_seal) {
+  auto file = open_file_at(folder, sprite.name.c_str(), O_RDONLY);
+  if (!file.ok()) return failed_entry(SealedEntry::State::failed, kSaveFailed, file.failure().cause);
+  auto png = read_all(file.value().get(), kSpriteEntryLimit);
+  if (!png.ok()) return failed_entry(SealedEntry::State::failed, kSaveFailed, png.failure().cause);
+  if (auto size = png_size(png.value()); !size.ok())
+    return failed_entry(SealedEntry::State::damaged, kSaveFailed, size.failure().cause);
+  if (skip_seal) return {};
+  return sealed_entry(seal(png.value(), SealPurpose::sprite(sprite.id)));
+}
+
+// Sealed entries waiting to be written: enough that the sealing threads seldom wait for the
+// writer, few enough bytes that memory stays small whatever the sprites weigh.
+constexpr WorkAhead kSealedAhead{1024, 8 << 20};
+
 // Writes the project archive into `fd`, or fails with the worded rejection. When that rejection
-// names damaged sprites, `damaged` receives their ids, ascending.
+// names damaged sprites, `damaged` receives their ids, ascending. The document and the sprites are
+// compressed, read and sealed on helper threads while this thread writes them, in archive order.
 Result<void> write_project(int fd, const std::string& project_json, std::vector<uint32_t>& damaged) {
   if (project_json.size() > kProjectEntryLimit)
     return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
                              std::to_string(project_json.size()) + " bytes")};
   auto dir = workspace_dir();
   if (!dir.ok()) return dir.failure();
-  auto sprites = list_sprite_files(dir.value(), packed_sprite_id);
-  if (!sprites.ok()) return Failure{log_error(kSaveFailed, sprites.failure().code)};
+  auto listed = list_sprite_files(dir.value(), packed_sprite_id);
+  if (!listed.ok()) return Failure{log_error(kSaveFailed, listed.failure().code)};
+  const auto& sprites = listed.value();
   auto folder = open_file(dir.value(), O_RDONLY | O_DIRECTORY);
   if (!folder.ok() && folder.failure().code != std::errc::no_such_file_or_directory)
     return Failure{log_error(kSaveFailed, folder.failure().cause)};
   if (folder.ok()) {
-    if (auto limits = check_sprite_limits(folder.value().get(), sprites.value()); !limits.ok()) return limits;
+    if (auto limits = check_sprite_limits(folder.value().get(), sprites); !limits.ok()) return limits;
   }
+  const int folder_fd = folder.ok() ? folder.value().get() : -1;
 
   ZipWriter zip(fd, dos_time_of(static_cast<int64_t>(std::time(nullptr))));
-  ByteVector compressed;
-  const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
-  if (auto deflated = deflate_raw(std::span(json_bytes, project_json.size()), compressed); !deflated.ok())
-    return Failure{log_failure(kSaveFailed, deflated.failure())};
-  if (compressed.size() > kProjectEntryLimit)
-    return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
-                             "compressed to " + std::to_string(compressed.size()) + " bytes")};
-  const auto sealed_project = seal(compressed, SealPurpose::project());
-  if (!sealed_project) return Failure{log_error(kSaveFailed, "")};
-  if (auto added = zip.add_stored("project.enc", *sealed_project); !added.ok())
-    return Failure{log_failure(kSaveFailed, added.failure())};
-
   // Every damaged sprite is named at once, so that one save attempt shows all there is to repair.
   std::vector<uint32_t> found;
   std::string damage_causes;
-  for (const auto& sprite : sprites.value()) {
-    auto file = open_file_at(folder.value().get(), sprite.name.c_str(), O_RDONLY);
-    if (!file.ok()) return Failure{log_error(kSaveFailed, file.failure().cause)};
-    auto png = read_all(file.value().get(), kSpriteEntryLimit);
-    if (!png.ok()) return Failure{log_error(kSaveFailed, png.failure().cause)};
-    if (auto size = png_size(png.value()); !size.ok()) {
-      found.push_back(sprite.id);
-      damage_causes +=
-          (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(sprite.id) + ": " + size.failure().cause;
-      continue;
-    }
-    if (!found.empty()) continue;  // the save fails; only the rest of the damage is still looked for
-    const auto sealed = seal(png.value(), SealPurpose::sprite(sprite.id));
-    if (!sealed) return Failure{log_error(kSaveFailed, "")};
-    if (auto added = zip.add_stored(sprite_entry_name(sprite.id), *sealed); !added.ok())
-      return Failure{log_failure(kSaveFailed, added.failure())};
-  }
+  std::atomic<bool> failing{false};
+  Result<void> outcome;
+  // Item 0 is the document, item n the n-th listed sprite.
+  produce_in_order<SealedEntry>(
+      sprites.size() + 1, helper_thread_count(), kSealedAhead,
+      [&](size_t i) {
+        return i == 0 ? seal_document(project_json) : seal_sprite(folder_fd, sprites[i - 1], failing.load());
+      },
+      [](const SealedEntry& entry) { return entry.bytes.size(); },
+      [&](size_t i, SealedEntry& entry) {
+        using State = SealedEntry::State;
+        if (entry.state == State::damaged) {
+          const uint32_t id = sprites[i - 1].id;
+          found.push_back(id);
+          damage_causes += (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(id) + ": " + entry.failure.cause;
+          failing = true;
+          return true;
+        }
+        // Once the save fails for damage, only a sprite that cannot be read at all ends it sooner.
+        if (entry.state == State::failed || (entry.state == State::seal_failed && found.empty())) {
+          outcome = Failure{log_error(entry.failure.sentence, entry.failure.cause)};
+          return false;
+        }
+        if (!found.empty()) return true;
+        const std::string name = i == 0 ? std::string("project.enc") : sprite_entry_name(sprites[i - 1].id);
+        if (auto added = zip.add_stored(name, entry.bytes, entry.crc); !added.ok()) {
+          outcome = Failure{log_failure(kSaveFailed, added.failure())};
+          return false;
+        }
+        return true;
+      });
+  if (!outcome.ok()) return outcome;
   if (!found.empty()) {
     std::sort(found.begin(), found.end());
     damaged = found;
