@@ -1,7 +1,6 @@
 #include "zip/entry_decoders.h"
 
 #include <bzlib.h>
-#include <libdeflate.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -183,15 +182,26 @@ static Result<void> decode_capped(uint16_t method, bool lzma_eos_flag, std::span
   }
 }
 
-Result<void> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out) {
-  // libdeflate's level 6 takes the whole input at once, about half the time of zlib's level 6.
-  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(libdeflate_alloc_compressor(6),
-                                                                                      libdeflate_free_compressor);
-  if (!compressor) return failure_because("could not start the compressor");
-  out.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()));
-  const size_t size = libdeflate_deflate_compress(compressor.get(), in.data(), in.size(), out.data(), out.size());
-  if (size == 0) return failure_because("compression failed");
-  out.resize(size);
+Result<void> deflate_raw_piece(std::span<const unsigned char> before, std::span<const unsigned char> piece, bool last,
+                               std::vector<unsigned char>& out) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return failure_because("could not start the compressor");
+  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+  if (piece.size() > UINT32_MAX / 2) return failure_because("document too large to compress");
+  // Only the last 32 KiB can be referred back to.
+  before = before.last(std::min<size_t>(before.size(), 32 << 10));
+  if (!before.empty() && deflateSetDictionary(&z, before.data(), static_cast<uInt>(before.size())) != Z_OK)
+    return failure_because("could not start the compressor");
+  // A sync flush ends with an empty stored block of 5 bytes, beyond deflateBound's figure.
+  out.resize(deflateBound(&z, piece.size()) + 16);
+  z.next_in = const_cast<unsigned char*>(piece.data());
+  z.avail_in = static_cast<uInt>(piece.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int done = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  if (last ? done != Z_STREAM_END : (done != Z_OK || z.avail_in != 0 || z.avail_out == 0))
+    return failure_because("compression failed");
+  out.resize(z.total_out);
   return {};
 }
 

@@ -18,8 +18,13 @@ bool is_readable_method(uint16_t method);
 Result<void> decode_entry(uint16_t method, bool lzma_eos_flag, std::span<const unsigned char> in,
                                         uint64_t declared_size, uint64_t cap, std::vector<unsigned char>& out);
 
-// Raw Deflate (no zlib or gzip wrapper) at level 6, and back.
-Result<void> deflate_raw(std::span<const unsigned char> in, std::vector<unsigned char>& out);
+// Raw Deflate (no zlib or gzip wrapper) at level 6 of one piece of a longer input, so that the
+// pieces can be compressed side by side: `before` is the input ahead of the piece (its last 32 KiB
+// serve as the dictionary), and every piece but the `last` ends on a byte boundary without ending
+// the stream. The pieces' outputs joined in order are one raw Deflate stream of the whole input.
+Result<void> deflate_raw_piece(std::span<const unsigned char> before, std::span<const unsigned char> piece, bool last,
+                               std::vector<unsigned char>& out);
+// Raw Deflate back to the bytes, at most `cap` of them.
 Result<void> inflate_raw(std::span<const unsigned char> in, uint64_t cap, std::vector<unsigned char>& out);
 
 }  // namespace nimbrel

@@ -81,6 +81,24 @@ TEST(ProjectFile, SavesTheDocumentAndSpritesWithFixedHeaderValues) {
   EXPECT_EQ(loaded.value, kDocument) << "the very text that was saved";
 }
 
+// The document is compressed in pieces side by side: across the pieces' seams the text comes back
+// byte for byte, and the whole stays compressed.
+TEST(ProjectFile, ADocumentOfManyPiecesComesBackByteForByte) {
+  clear_work_dir();
+  std::string large = "{\"monsters\":[";
+  for (int n = 0; large.size() < (1 << 20) + 77; ++n)
+    large += "{\"id\":" + std::to_string(n) + ",\"name\":\"Drache \\u00e9 \xF0\x9F\x90\x89 " + std::to_string(n * 7) + "\"},";
+  large += "{}]}";
+  for (const std::string& document : {std::string(), large}) {
+    const auto path = saved_project("pieces", document);
+    const auto loaded = load_project(path);
+    ASSERT_TRUE(loaded.ok) << loaded.value;
+    EXPECT_EQ(loaded.value, document);
+    const auto opened = ZipReader::open(path);
+    EXPECT_LT(opened.value()->find("project.enc")->size, document.size() / 8 + 64);
+  }
+}
+
 TEST(ProjectFile, AnEmptyWorkingFolderGivesOnlyTheDocument) {
   clear_work_dir();
   const auto path = saved_project("empty");

@@ -95,12 +95,13 @@ std::string damaged_sprites_detail(const std::vector<uint32_t>& ids) {
   return ids.empty() ? std::string() : nlohmann::json{{"damagedSpriteIds", ids}}.dump();
 }
 
-// One entry of the archive made ready off the writing thread: its sealed bytes and their CRC-32,
-// or the worded failure (sentence and cause, logged by the writer in entry order). A sprite that
-// is no readable PNG is `damaged` instead, with the reason as the failure's cause.
+// A sprite entry of the archive, or a piece of the compressed document, made ready off the
+// writing thread: a sprite's sealed bytes and their CRC-32, or the piece's bytes; else the worded
+// failure (sentence and cause, logged by the writer in entry order). A sprite that is no readable
+// PNG is `damaged` instead, with the reason as the failure's cause.
 struct SealedEntry {
-  enum class State { sealed, failed, seal_failed, damaged };
-  State state = State::sealed;
+  enum class State { ready, failed, seal_failed, damaged };
+  State state = State::ready;
   ByteVector bytes;
   uint32_t crc = 0;
   Failure failure;
@@ -113,18 +114,25 @@ SealedEntry failed_entry(SealedEntry::State state, std::string_view sentence, st
 SealedEntry sealed_entry(std::optional<ByteVector> sealed) {
   if (!sealed) return failed_entry(SealedEntry::State::seal_failed, kSaveFailed, "");
   const uint32_t crc = zip_crc32(*sealed);
-  return {SealedEntry::State::sealed, std::move(*sealed), crc, {}};
+  return {SealedEntry::State::ready, std::move(*sealed), crc, {}};
 }
 
-SealedEntry seal_document(const std::string& project_json) {
-  ByteVector compressed;
-  const auto* json_bytes = reinterpret_cast<const unsigned char*>(project_json.data());
-  if (auto deflated = deflate_raw(std::span(json_bytes, project_json.size()), compressed); !deflated.ok())
+// The document is compressed in pieces side by side, which joined in order make its one stream.
+constexpr size_t kDocumentPiece = 256 << 10;
+
+size_t document_pieces(const std::string& project_json) {
+  return std::max<size_t>(1, (project_json.size() + kDocumentPiece - 1) / kDocumentPiece);
+}
+
+SealedEntry compress_document_piece(const std::string& project_json, size_t piece, size_t pieces) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(project_json.data());
+  const size_t begin = piece * kDocumentPiece, end = std::min(project_json.size(), begin + kDocumentPiece);
+  SealedEntry entry;
+  if (auto deflated = deflate_raw_piece(std::span(bytes, begin), std::span(bytes + begin, end - begin), piece + 1 == pieces,
+                                        entry.bytes);
+      !deflated.ok())
     return failed_entry(SealedEntry::State::failed, kSaveFailed, deflated.failure().cause);
-  if (compressed.size() > kProjectEntryLimit)
-    return failed_entry(SealedEntry::State::failed, "The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
-                        "compressed to " + std::to_string(compressed.size()) + " bytes");
-  return sealed_entry(seal(compressed, SealPurpose::project()));
+  return entry;
 }
 
 // `skip_seal`: the save already fails, and only whether this sprite is damaged still matters.
@@ -137,6 +145,17 @@ SealedEntry seal_sprite(int folder, const SpriteFileEntry& sprite, bool skip_sea
     return failed_entry(SealedEntry::State::damaged, kSaveFailed, size.failure().cause);
   if (skip_seal) return {};
   return sealed_entry(seal(png.value(), SealPurpose::sprite(sprite.id)));
+}
+
+// Seals the compressed document as the archive's first entry.
+Result<void> add_document(ZipWriter& zip, const ByteVector& compressed) {
+  if (compressed.size() > kProjectEntryLimit)
+    return Failure{log_error("The project is too large to save (more than " + size_text(kProjectEntryLimit) + ").",
+                             "compressed to " + std::to_string(compressed.size()) + " bytes")};
+  const auto sealed = seal(compressed, SealPurpose::project());
+  if (!sealed) return Failure{log_error(kSaveFailed, "")};
+  if (auto added = zip.add_stored("project.enc", *sealed); !added.ok()) return Failure{log_failure(kSaveFailed, added.failure())};
+  return {};
 }
 
 // Sealed entries waiting to be written: enough that the sealing threads seldom wait for the
@@ -169,17 +188,26 @@ Result<void> write_project(int fd, const std::string& project_json, std::vector<
   std::string damage_causes;
   std::atomic<bool> failing{false};
   Result<void> outcome;
-  // Item 0 is the document, item n the n-th listed sprite.
+  // The first items are the document's pieces, then one item per listed sprite.
+  const size_t pieces = document_pieces(project_json);
+  ByteVector compressed;
   produce_in_order<SealedEntry>(
-      sprites.size() + 1, helper_thread_count(), kSealedAhead,
+      pieces + sprites.size(), helper_thread_count(), kSealedAhead,
       [&](size_t i) {
-        return i == 0 ? seal_document(project_json) : seal_sprite(folder_fd, sprites[i - 1], failing.load());
+        return i < pieces ? compress_document_piece(project_json, i, pieces)
+                          : seal_sprite(folder_fd, sprites[i - pieces], failing.load());
       },
       [](const SealedEntry& entry) { return entry.bytes.size(); },
       [&](size_t i, SealedEntry& entry) {
         using State = SealedEntry::State;
+        if (i < pieces && entry.state == State::ready) {
+          compressed.insert(compressed.end(), entry.bytes.begin(), entry.bytes.end());
+          if (i + 1 < pieces) return true;
+          outcome = add_document(zip, compressed);
+          return outcome.ok();
+        }
         if (entry.state == State::damaged) {
-          const uint32_t id = sprites[i - 1].id;
+          const uint32_t id = sprites[i - pieces].id;
           found.push_back(id);
           damage_causes += (damage_causes.empty() ? "sprite " : "; sprite ") + std::to_string(id) + ": " + entry.failure.cause;
           failing = true;
@@ -191,8 +219,7 @@ Result<void> write_project(int fd, const std::string& project_json, std::vector<
           return false;
         }
         if (!found.empty()) return true;
-        const std::string name = i == 0 ? std::string("project.enc") : sprite_entry_name(sprites[i - 1].id);
-        if (auto added = zip.add_stored(name, entry.bytes, entry.crc); !added.ok()) {
+        if (auto added = zip.add_stored(sprite_entry_name(sprites[i - pieces].id), entry.bytes, entry.crc); !added.ok()) {
           outcome = Failure{log_failure(kSaveFailed, added.failure())};
           return false;
         }
