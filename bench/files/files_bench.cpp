@@ -4,7 +4,7 @@
 //     sprites and document; both sides then `sync`. Open (load_project, then init_sprite_workspace)
 //     of the saved project against `tar -xf` of the peer's archive into a fresh folder. Both sides
 //     run as whole processes; time and peak memory (goal: at most 1.2 times the time; open at most
-//     64 MiB);
+//     64 MiB). Ours compresses, seals and unseals on helper threads; tar works on one thread;
 //   - seal and open_sealed of 1 MiB against libsodium's bare XChaCha20-Poly1305 on the same data
 //     (goal: at most 1.05 times).
 // Each side runs several times, alternating; the median is reported. Usage: `bench_files seal`, or
@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/timing.h"
+#include "lib/ordered_work.h"
 #include "seal/seal.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "nimbrel-files-bench-XXXXXX").string();
   const fs::path scratch = ::mkdtemp(pattern.data());
   const auto pngs = sprite_pngs();
+  std::printf("ours with %zu helper threads beside the writing one; the peers on one thread\n", helper_thread_count());
   std::printf("%-34s %9s    %6s       %-12s %9s    %6s\n", "whole processes, medians", "ours", "peak", "peer", "", "peak");
   for (uint32_t count : {613u, 10'000u, 65'536u}) bench_project(scratch, argv[2], pngs, count);
   fs::remove_all(scratch);
