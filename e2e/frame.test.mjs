@@ -238,8 +238,11 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
 
   await t.test('an edit marks the window title and the status bar, and enables Undo', async () => {
     const title = await find(app, `//input[@id=//label[${hasText('Title')}]/@for]`, 'the title field');
+    // Pasted, so that it is one edit: the driver types a key at a time, and a loaded machine may
+    // space the keys wider than the pause that ends a run of typing, making it several undo steps.
+    assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text: 'Spring Roster' }), { ok: true, value: null });
     await title.click();
-    await title.sendKeys('Spring Roster');
+    await press(app, Key.CONTROL, 'v');
     await until(app, 'return document.querySelector(".status-bar [aria-label=\'Unsaved changes\']")', 'the dirty mark');
     await waitTitle(app, '*Spring Roster - Nimbrel App');
     assert.deepEqual(await menuRows(app, 'Edit'), [
@@ -249,7 +252,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await app.screenshot(join(shots, 'frame-editor.png'));
   });
 
-  await t.test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the typing inside a text field', async () => {
+  await t.test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the edits inside a text field', async () => {
     const title = await app.driver.findElement(By.xpath(`//input[@id=//label[${hasText('Title')}]/@for]`));
     const value = (text) => until(app, 'return arguments[0].value === arguments[1]', `the field to read "${text}"`, title, text);
     await title.click();
@@ -259,12 +262,13 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
     await press(app, Key.CONTROL, 'y');
     await value('Spring Roster');
     await waitTitle(app, '*Spring Roster - Nimbrel App');
-    await title.sendKeys(Key.BACK_SPACE, Key.BACK_SPACE);
-    await value('Spring Rost');
+    // One key, for the same reason as the paste above.
+    await title.sendKeys(Key.BACK_SPACE);
+    await value('Spring Roste');
     await press(app, Key.CONTROL, 'z');
     await value('Spring Roster');
     await press(app, Key.CONTROL, Key.SHIFT, 'z');
-    await value('Spring Rost');
+    await value('Spring Roste');
     await press(app, Key.CONTROL, 'z');
     await value('Spring Roster');
     assert.equal(await app.exec('return document.activeElement === arguments[0]', title), true);
