@@ -6,10 +6,10 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
-#include <vector>
 
 #include "build_settings.h"
 #include "lib/decimal_text.h"
+#include "seal/ed25519_strict.h"
 
 namespace nimbrel {
 
@@ -109,14 +109,13 @@ BinCheck check_bin_image(std::span<const uint8_t> image, const BinSignatureLayou
   if (key_id != 1) return failed(BinCheckFailure::wrong_key_id);
   if (crypto_core_ed25519_is_valid_point(key.data()) != 1) return failed(BinCheckFailure::invalid_verifying_key);
 
-  // The signature was made over the image with its own bytes zeroed.
-  std::array<uint8_t, kBinSignatureSize> signature;
-  std::copy_n(image.begin() + static_cast<ptrdiff_t>(layout.signature_offset), signature.size(), signature.begin());
-  std::vector<uint8_t> signed_bytes(image.begin(), image.end());
-  std::fill_n(signed_bytes.begin() + static_cast<ptrdiff_t>(layout.signature_offset), signature.size(), uint8_t{0});
-  // libsodium's verification is the strict one: it refuses an unreduced S and a small-order R or key.
-  if (crypto_sign_ed25519_verify_detached(signature.data(), signed_bytes.data(), signed_bytes.size(), key.data()) != 0)
-    return failed(BinCheckFailure::bad_signature);
+  // The signature was made over the image with its own bytes zeroed; they are hashed as zeros
+  // where they lie, rather than in a second 8 MiB copy.
+  static constexpr std::array<uint8_t, kBinSignatureSize> kZeroed{};
+  const auto signature = image.subspan(layout.signature_offset).first<kBinSignatureSize>();
+  const std::span<const uint8_t> signed_bytes[] = {image.first(layout.signature_offset), kZeroed,
+                                                   image.subspan(layout.signature_offset + kBinSignatureSize)};
+  if (!verify_ed25519_strict(signature, signed_bytes, key)) return failed(BinCheckFailure::bad_signature);
 
   return {true, BinCheckFailure::wrong_size, read_version(image, block + 12), read_version(image, block + 18), key_id};
 }
