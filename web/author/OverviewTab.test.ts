@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProject, projectStore } from '../document';
 import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
@@ -47,10 +47,13 @@ afterEach(() => {
   while (dialogs.current) dialogs.resolveCurrent(false);
   authorIdentity.publicId = null;
   cleanup();
+  vi.restoreAllMocks();
 });
 
 describe('OverviewTab', () => {
   it('keeps only digits and dots in the version, one undo step per burst of typing', async () => {
+    // A burst has no pause in it: the clock stands still, however slowly a loaded machine renders.
+    vi.spyOn(performance, 'now').mockReturnValue(performance.now());
     render(OverviewTab);
     const version = screen.getByLabelText('Version') as HTMLInputElement;
     await fireEvent.input(version, { target: { value: '2.1-beta' } });
