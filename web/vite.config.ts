@@ -21,7 +21,9 @@ export default defineConfig({
   test: {
     exclude: defaultExclude,
     // Component tests open dialogs and wait for them; a machine shared by many builds is slow.
+    // Their hooks unmount those dialogs and get the same time.
     testTimeout: 15_000,
+    hookTimeout: 15_000,
     projects: [
       // The document model and the evolution rules are pure TypeScript: their tests run without a
       // DOM, so that a dependency on one fails there instead of slipping in.
