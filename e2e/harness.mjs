@@ -295,7 +295,11 @@ class App {
       STEP_TIMEOUT,
       'WebDriver session'
     );
-    await this.driver.manage().setTimeouts({ script: STEP_TIMEOUT, pageLoad: STEP_TIMEOUT, implicit: 0 });
+    await withTimeout(
+      this.driver.manage().setTimeouts({ script: STEP_TIMEOUT, pageLoad: STEP_TIMEOUT, implicit: 0 }),
+      STEP_TIMEOUT,
+      'WebDriver timeouts'
+    );
     if (!waitVisible) return;
     await this.waitVisible();
     if (!this.startupQuestions) await this.silenceStartupQuestions();
@@ -313,20 +317,21 @@ class App {
     await this.exec("for (const k of arguments[0]) localStorage.setItem(k, '1')", keys);
     await withTimeout(this.driver.navigate().refresh(), STEP_TIMEOUT, 'page reload');
     // The window stays visible through the reload: the menu bar tells that the new page is mounted.
-    await this.driver.wait(
-      async () => await this.driver.executeScript("return document.querySelector('.title-bar') !== null"),
-      STEP_TIMEOUT,
-      'the reloaded page did not mount'
-    );
+    await this.waitPage("return document.querySelector('.title-bar') !== null", STEP_TIMEOUT, 'the reloaded page to mount');
   }
 
   /** Waits until the page has shown the window. */
   async waitVisible(ms = STEP_TIMEOUT) {
-    await this.driver.wait(
-      async () => (await this.driver.executeScript('return document.visibilityState')) === 'visible',
-      ms,
-      'the window did not become visible'
-    );
+    await this.waitPage("return document.visibilityState === 'visible'", ms, 'the window to become visible');
+  }
+
+  /**
+   * Polls the page until the script returns true. The driver's own wait checks its deadline only
+   * between polls, so a script call that never answers is bounded here as a whole.
+   */
+  async waitPage(script, ms, what) {
+    const poll = this.driver.wait(async () => (await this.driver.executeScript(script)) === true, ms, `timed out waiting for ${what}`);
+    await withTimeout(poll, ms, what);
   }
 
   /** Runs a script in the page (selenium's executeScript). */
