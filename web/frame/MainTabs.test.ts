@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import TabsWithState from './fixtures/TabsWithState.svelte';
 
 afterEach(cleanup);
@@ -11,19 +11,20 @@ function field(tab: string): HTMLInputElement | null {
   return panel!.querySelector('input');
 }
 
-test('a panel is built when its tab is first shown and keeps its state while hidden', async () => {
+test('the shown panel is built at once, the others after frames pass, and each keeps its state while hidden', async () => {
   const { rerender } = render(TabsWithState, { value: 'A' });
   expect(field('A')).not.toBeNull();
   expect(field('B')).toBeNull();
   expect(field('C')).toBeNull();
 
   await fireEvent.input(field('A')!, { target: { value: 'ember' } });
-  await rerender({ value: 'B' });
-  flushSync();
+  await vi.waitFor(() => expect(field('C')).not.toBeNull(), { timeout: 10_000 });
   const b = field('B')!;
   await fireEvent.input(b, { target: { value: 'frost' } });
-  expect(field('C')).toBeNull();
 
+  await rerender({ value: 'B' });
+  flushSync();
+  expect(field('B')).toBe(b);
   await rerender({ value: 'A' });
   flushSync();
   expect(field('A')!.value).toBe('ember');
@@ -31,10 +32,12 @@ test('a panel is built when its tab is first shown and keeps its state while hid
   expect(field('B')!.value).toBe('frost');
 });
 
-test('a click on a trigger builds its panel', async () => {
+test('a tab shown before its turn is built at once', async () => {
   render(TabsWithState, { value: 'A' });
   await fireEvent.click(screen.getByRole('tab', { name: 'C' }));
   flushSync();
   expect(field('C')).not.toBeNull();
+  expect(field('B')).toBeNull();
   expect(screen.getByRole('tab', { name: 'C' }).getAttribute('aria-selected')).toBe('true');
+  await vi.waitFor(() => expect(field('B')).not.toBeNull(), { timeout: 10_000 });
 });
