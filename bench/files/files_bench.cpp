@@ -10,6 +10,7 @@
 // Each side runs several times, alternating; the median is reported. Usage: `bench_files seal`, or
 // `bench_files project|all <folder>` where the folder holds the roster texts document-<sprites>.json
 // that bench/files/run.sh writes.
+#include <fcntl.h>
 #include <png.h>
 #include <sodium.h>
 #include <spawn.h>
@@ -56,8 +57,15 @@ ProcessRun run_process(const std::vector<std::string>& command) {
   argv.push_back(nullptr);
   ProcessRun run;
   const auto start = std::chrono::steady_clock::now();
+  // The command runner prints its own milliseconds for a person running it by hand; here the
+  // whole process is timed, and the figures would only clutter the table.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
     std::fprintf(stderr, "could not start %s\n", argv[0]);
     std::exit(1);
   }
