@@ -12,7 +12,7 @@ import { test } from 'vitest';
 import { createMonster, createProject } from '../../web/document/factories';
 import { projectStore } from '../../web/document';
 import type { ProjectDocument } from '../../web/document/schema';
-import MonstersTab from '../../web/editors/MonstersTab.svelte';
+import MonstersTab from '../../web/editors/monsters/MonstersTab.svelte';
 import { uiState } from '../../web/shell/uiState.svelte';
 import { median, time } from './timing';
 

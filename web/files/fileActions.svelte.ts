@@ -6,7 +6,7 @@ import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
 import { damagedSpriteIds, initSpriteWorkspace, saveProjectCommand } from './commands';
-import { fileStem } from './fileStem';
+import { fileStem } from '../shell/fileStem';
 import { checkLoadable, defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
 import { recentProjects } from './recentProjects.svelte';
 import { repairAfterOpen } from '../sprites/repair.svelte';

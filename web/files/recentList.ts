@@ -1,4 +1,4 @@
-import { fileStem } from './fileStem';
+import { fileStem } from '../shell/fileStem';
 
 /** One project of the launch page's recent list. */
 export interface RecentProject {

@@ -6,7 +6,7 @@ import type { ProjectDocument } from '../document/schema';
 import type { BrokenSpriteRun, SpriteOwner } from '../document/spriteRuns';
 import { recordName } from '../document/spriteOwnership';
 import type { DialogListItem } from '../shell/dialogs.svelte';
-import { fileStem } from '../files/fileStem';
+import { fileStem } from '../shell/fileStem';
 import type { FolderInspection, SpriteFailure } from './commands';
 
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
