@@ -78,13 +78,16 @@ describe('layoutEvolutionGraph', () => {
     expect(layout.selfLoopUp).toEqual(new Set(['d:1']));
   });
 
-  it('puts overlapping rails of one gutter in separate lanes and touching ones in one', () => {
+  it('puts overlapping or touching rails of one gutter in separate lanes and disjoint ones in one', () => {
     // 1 and 2 both feed 3 and 4 from different heights: their spans overlap.
     const crossing = layoutTree([monster(0, 0, [1, 2]), monster(1, 1, [4]), monster(2, 1, [3]), monster(3, 2), monster(4, 2)]);
     expect(crossing.outLaneCount.get(1)).toBe(2);
     expect(crossing.outRailX.get('1:d:2')! - crossing.outRailX.get('1:d:1')!).toBe(14);
     const parallel = layoutTree([monster(0, 0, [1, 2]), monster(1, 1, [3]), monster(2, 1, [4]), monster(3, 2), monster(4, 2)]);
     expect(parallel.outLaneCount.get(1)).toBe(1);
+    // 1 (above) and 2 (below) both feed 3 between them: their spans meet at 3's centre.
+    const meeting = layoutTree([monster(0, 0, [1, 2]), monster(1, 1, [3]), monster(2, 1, [3]), monster(3, 2)]);
+    expect(meeting.outLaneCount.get(1)).toBe(2);
   });
 
   it('escapes the middle edge that would run level into a stub further right, following the lanes', () => {

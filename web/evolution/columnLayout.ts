@@ -221,7 +221,9 @@ export function assignOutRails(columns: Columns, selfLoopUp: ReadonlySet<string>
     entries.sort((a, b) => a[1].lo - b[1].lo);
     const laneEnds: number[] = [];
     for (const [id, span] of entries) {
-      let lane = laneEnds.findIndex((end) => end <= span.lo);
+      // Spans that only touch get separate lanes too: on one x, the edge leaving the rail where
+      // the other source's stub ends would continue that stub as if it were one link.
+      let lane = laneEnds.findIndex((end) => end < span.lo);
       if (lane < 0) lane = laneEnds.length;
       laneEnds[lane] = span.hi;
       laneOf.set(id, lane);
@@ -242,14 +244,23 @@ function layoutFanClass(columns: Columns, edge: LayoutEdge, selfLoopUp: Readonly
   return centreOf(columns, edge.from) < centreOf(columns, edge.to) ? -1 : 1;
 }
 
-/** Whether the middle edge into a target would run level into the stub of a source further right in its gutter. */
+/**
+ * Whether the middle edge into a target would run level into the stub of another source on its
+ * rail or further right in its gutter. A stub that ends on the edge's own rail (rails whose spans
+ * only touch share a lane) would join it end to end, which reads as a link from that source.
+ */
 function isEscaped(columns: Columns, middle: LayoutEdge, rails: OutRails): boolean {
   if (!isNextStage(columns, middle)) return false;
   const gutter = stageOf(columns, middle.from);
   const ownLane = rails.laneOf.get(middle.from) ?? 0;
   const tc = centreOf(columns, middle.to);
   for (const [source, lane] of rails.laneOf) {
-    if (lane > ownLane && stageOf(columns, source) === gutter && Math.abs(centreOf(columns, source) - tc) < escapeTolerance) {
+    if (
+      source !== middle.from &&
+      lane >= ownLane &&
+      stageOf(columns, source) === gutter &&
+      Math.abs(centreOf(columns, source) - tc) < escapeTolerance
+    ) {
       return true;
     }
   }

@@ -130,16 +130,17 @@ describe('edge routes', () => {
     expect(route('evo:3:2')).toEqual([[1248, -188], [1292, -188], [1292, 100], [930, 100], [930, 0], [1098, 0], [1098, 0], [1128, 0]]);
   });
 
-  it('separates two rails that a routing measured on one x', () => {
+  it('separates two rails whose measured spans only meet, so their ends do not join', () => {
     // 0 → 1 runs within stage 0 and wraps above 1, 1 → 2 goes on to stage 1. The first routing
-    // measures rail spans that only touch, so both share lane 0; the next one wraps 0 → 1 lower,
-    // the spans overlap on x 454, and the separation pass moves 1 to the next lane.
+    // measures rail spans that meet at 0: on one x, 0's edge would leave the rail at 0 where 1's
+    // stub ends, and read as a link from 1. The re-layout gives them separate lanes at once.
     const monsters = [monster(0, 0, [1]), monster(1, 0, [2]), monster(2, 1)];
     const { tree, specs, refined } = refine(monsters);
     const first = routeEdges(tree, specs, layoutEvolutionGraph(tree.layoutNodes, tree.layoutEdges, undefined, { ordering: idOrder }));
-    const shared = layoutEvolutionGraph(tree.layoutNodes, tree.layoutEdges, undefined, { ordering: idOrder, outSpan: first.outSpan });
-    expect([shared.outRailX.get('0:d:0'), shared.outRailX.get('0:d:1')]).toEqual([454, 454]);
-    expect(refined.passes).toBe(2);
+    expect([first.outSpan.get('d:0'), first.outSpan.get('d:1')]).toEqual([{ lo: -94, hi: 0 }, { lo: 0, hi: 94 }]);
+    const relaid = layoutEvolutionGraph(tree.layoutNodes, tree.layoutEdges, undefined, { ordering: idOrder, outSpan: first.outSpan });
+    expect([relaid.outRailX.get('0:d:0'), relaid.outRailX.get('0:d:1')]).toEqual([454, 468]);
+    expect(refined.passes).toBe(1);
     expect([refined.layout.outRailX.get('0:d:0'), refined.layout.outRailX.get('0:d:1')]).toEqual([454, 468]);
     expect(refined.routing.routed.map(({ route }) => route.points)).toEqual([
       [[120, 0], [150, 0], [150, -94], [274, -94], [274, -94], [304, -94]],

@@ -4,7 +4,7 @@
 
 import { outRailKey, type EvolutionLayout, type Span } from './columnLayout';
 import { sortInFanOrder, type FanClass } from './fanOrder';
-import { centreTolerance, fanPitch, gutterInset, lanePitch, nodeHeight, nodeWidth, selfLoopClearance } from './layoutConstants';
+import { centreTolerance, escapeTolerance, fanPitch, gutterInset, lanePitch, nodeHeight, nodeWidth, selfLoopClearance } from './layoutConstants';
 import { RouteObstacles } from './routeObstacles';
 import { eggStage, type GraphMonster, type TreeGraph } from './treeGraph';
 import type { TreeEgg } from './trees';
@@ -131,12 +131,30 @@ export function routeEdges<M extends GraphMonster>(
   const loopsUp = (end: Ends) => layout.selfLoopUp.has(end.sourceNode);
   const railOf = (end: Ends) => end.rail ?? end.sx + gutterInset;
 
-  const sourcesDone = new Set<string>();
+  const stubs = new Map<string, Ends>();
   for (const end of ends) {
-    if (sourcesDone.has(end.sourceNode)) continue;
-    sourcesDone.add(end.sourceNode);
+    if (stubs.has(end.sourceNode)) continue;
+    stubs.set(end.sourceNode, end);
     if (end.rail !== undefined) obstacles.add(end.sy, end.sx, end.rail);
   }
+  // The layout foresees the escapes from its own fan order; the wrap sides may order a fan
+  // otherwise, and a slot level with another source's stub ending on or right of this edge's rail
+  // would join the two end to end, which reads as a link from that source.
+  const meetsOtherStub = (end: Ends) => {
+    if (end.rail === undefined) return false;
+    for (const stub of stubs.values()) {
+      if (
+        stub.sourceNode !== end.sourceNode &&
+        stub.rail !== undefined &&
+        stub.sx === end.sx &&
+        stub.rail >= end.rail &&
+        Math.abs(stub.sy - end.slot) < escapeTolerance
+      ) {
+        return true;
+      }
+    }
+    return false;
+  };
 
   const incoming = new Map<string, Ends[]>();
   for (const end of ends) {
@@ -162,7 +180,9 @@ export function routeEdges<M extends GraphMonster>(
       end.slot = end.ty + (k - (n - 1) / 2) * fanPitch;
       // Only an edge from the previous column runs level into the blocking stub; a back link or
       // loop in the middle of the fan already arrives through an approach lane.
-      end.escaped = n % 2 === 1 && k === (n - 1) / 2 && end.nextStage && layout.escapedTargets.has(targetNode);
+      end.escaped =
+        end.nextStage &&
+        ((n % 2 === 1 && k === (n - 1) / 2 && layout.escapedTargets.has(targetNode)) || meetsOtherStub(end));
     });
     obstacles.add(group[0].ty, group[0].trunk, group[0].tx);
   }

@@ -158,3 +158,45 @@ describe('layoutEggTree', () => {
     expect([tree.top, tree.bottom]).toEqual([-188, 188]);
   });
 });
+
+/** The horizontal segments of a route, with their x range. */
+function horizontals(points: readonly [number, number][]): { y: number; lo: number; hi: number }[] {
+  const found: { y: number; lo: number; hi: number }[] = [];
+  for (let k = 1; k < points.length; k++) {
+    const [[x1, y1], [x2, y2]] = [points[k - 1], points[k]];
+    if (y1 === y2 && x1 !== x2) found.push({ y: y1, lo: Math.min(x1, x2), hi: Math.max(x1, x2) });
+  }
+  return found;
+}
+
+describe('random trees read as the links they have', () => {
+  // Two edges of different sources into different targets that run level into each other, end
+  // to end or overlapping, read as a link from one's source to the other's target.
+  it('never join two unrelated edges on one level', { timeout: 120_000 }, () => {
+    const faults: string[] = [];
+    for (let seed = 1; seed <= 300; seed++) {
+      const random = seededRandom(1000 + seed);
+      const size = 2 + Math.floor(random() * 59);
+      const monsters = randomRoster(random, size, 1 + random() * 2);
+      const ordering = seed % 3 === 0 ? idOrder : layeredColumnOrder;
+      const tree = buildTreeGraph(egg(0, 0), monsters, '');
+      const specs = routeSpecs(tree, egg(0, 0), '');
+      const { routing } = refineTreeLayout(tree, specs, undefined, ordering);
+      const routes = routing.routed.map(({ spec, route }) => ({ spec, levels: horizontals(route.points) }));
+      for (let i = 0; i < routes.length; i++) {
+        for (let j = i + 1; j < routes.length; j++) {
+          const [a, b] = [routes[i], routes[j]];
+          if (a.spec.sourceId === b.spec.sourceId || a.spec.targetId === b.spec.targetId) continue;
+          for (const p of a.levels) {
+            for (const q of b.levels) {
+              if (p.y === q.y && Math.max(p.lo, q.lo) <= Math.min(p.hi, q.hi)) {
+                faults.push(`seed ${1000 + seed}: ${a.spec.id} and ${b.spec.id} meet at y ${p.y}, x ${Math.max(p.lo, q.lo)}`);
+              }
+            }
+          }
+        }
+      }
+    }
+    expect(faults).toEqual([]);
+  });
+});

@@ -13,7 +13,6 @@ import {
   nodeHeight,
   nodeWidth,
   railTolerance,
-  spanOverlapTolerance,
   straightTolerance,
   treeGap
 } from './layoutConstants';
@@ -154,7 +153,8 @@ export function refineTreeLayout(
         const [a, railA] = rails[i];
         const [b, railB] = rails[j];
         if (Math.abs(railA.x - railB.x) > railTolerance) continue;
-        if (Math.min(railA.span.hi, railB.span.hi) - Math.max(railA.span.lo, railB.span.lo) <= spanOverlapTolerance) continue;
+        // Rails that only meet end to end still join two edges into one line there.
+        if (Math.min(railA.span.hi, railB.span.hi) - Math.max(railA.span.lo, railB.span.lo) < 0) continue;
         changed = accumulate(accumulated, a, railA.span) || changed;
         changed = accumulate(accumulated, b, railB.span) || changed;
       }

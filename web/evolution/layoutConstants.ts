@@ -41,8 +41,6 @@ export const boxMargin = 12;
 export const maxSeparationPasses = 8;
 /** Two rails within this distance stand on one x. */
 export const railTolerance = 0.5;
-/** Two rail spans that share more than this overlap. */
-export const spanOverlapTolerance = 1;
 /** Below this, a segment counts as straight. */
 export const straightTolerance = 0.01;
 /** Vertical gap between trees stacked in the all-eggs view. */
