@@ -31,10 +31,11 @@ export class History<T> {
   /**
    * Records a step that ends at `snapshot`, or joins the previous step (same key, less than the
    * coalescing window after the previous one). The time moves on in either case, so a chain of
-   * same-key steps stays one step however long it lasts.
+   * same-key steps stays one step however long it lasts. `late` joins a same-key step whatever
+   * the time: the end of a change that waited for the user's answer.
    */
-  record(snapshot: T, key: CommitKey | null, now: number): void {
-    const joins = key !== null && key === this.#lastKey && now - this.#lastTime < coalesceWindowMs;
+  record(snapshot: T, key: CommitKey | null, now: number, late = false): void {
+    const joins = key !== null && key === this.#lastKey && (late || now - this.#lastTime < coalesceWindowMs);
     if (!joins) {
       pushBounded(this.#undoStack, this.#current);
       this.#redoStack.length = 0;

@@ -456,11 +456,17 @@ export class ProjectStore extends ProjectStoreCore {
   /**
    * Writes sprite fields of any records in one step, as the sprite pool rules decide them: a run
    * given to one record together with the overlapping fields it clears, or broken runs emptied.
+   * `late`: the change ends the last step of the same key (a typed id settled after a question),
+   * however long the question took.
    */
-  setSpriteFields(changes: readonly { field: SpriteField; value: number | null }[], key: CommitKey | null = null): void {
+  setSpriteFields(
+    changes: readonly { field: SpriteField; value: number | null }[],
+    key: CommitKey | null = null,
+    late = false
+  ): void {
     if (changes.length === 0) return;
     for (const { field, value } of changes) writeSpriteField(this.doc, field, value);
-    this.commit(key);
+    this.commit(key, undefined, late);
   }
 
   // ---- pastes (payloads already sanitised and resolved by the paste layer) ----

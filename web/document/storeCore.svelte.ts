@@ -179,13 +179,14 @@ export class ProjectStoreCore {
    * step, or joins the last one. Only the store's operations change the document, and each ends
    * in exactly one commit. An operation that changed no monster but `onlyMonster` (anything
    * outside the monster list aside) names it, so that the other monsters are not serialised again.
+   * `late` joins the last step of the same key however long ago it was (see `History.record`).
    */
-  protected commit(key: CommitKey | null = null, onlyMonster?: Monster): void {
+  protected commit(key: CommitKey | null = null, onlyMonster?: Monster, late = false): void {
     const before = this.#history.current;
     const snapshot = onlyMonster
       ? takeSnapshotOfMonster(this.#data, before, onlyMonster)
       : takeSnapshot(this.#data, before);
-    this.#history.record(snapshot, key, this.#now());
+    this.#history.record(snapshot, key, this.#now(), late);
     // Steps that join the last one are compared too: typing quickly back to the saved text, or
     // undoing the typing inside the field, leaves nothing to save.
     this.#dirty = this.#differsFromSaved(snapshot);

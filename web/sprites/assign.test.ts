@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { commitKeys } from '../document/commitKeys';
 import { createEgg, createMonster, createProject } from '../document/factories';
 import { projectStore } from '../document';
+import { ProjectStore } from '../document/projectStore.svelte';
 import type { SpriteInfo } from '../document/schema';
 import { dialogs } from '../shell/dialogs.svelte';
 import { assignSpriteRun, checkSpriteRun } from './assign';
@@ -127,6 +128,32 @@ describe('assigning runs', () => {
       undone++;
     }
     expect(undone).toBe(steps);
+  });
+});
+
+describe('a typed id settled by a question long after the typing', () => {
+  // The question stays open well past the window in which same-key edits join one step.
+  test.each([
+    ['accepted collision', 'Sprite collision', 105, true, [105, null]],
+    ['declined collision', 'Sprite collision', 105, false, [0, 100]],
+    ['declined blanks', 'Not enough sprites', 605, false, [0, 100]]
+  ])('%s: the typing and the answer are one undo step', async (_name, title, typed, answer, after) => {
+    installShell(612);
+    openRoster(612, [0, 100]);
+    let clock = 1000;
+    const store = new ProjectStore({ now: () => clock });
+    store.load(structuredClone(projectStore.data), '/r/R.nmbr');
+    store.setMonsterStat(0, 'spriteId', typed);
+    clock += 5000;
+    const checked = checkSpriteRun(store, monsterRun(typed), 0, key);
+    expect(await answerDialog(answer)).toMatch(new RegExp(`^${title}:`));
+    clock += 5000;
+    await checked;
+    const ids = () => store.data.monster.map((m) => m.stats.spriteId);
+    expect(ids()).toEqual(after);
+    store.undo();
+    expect(ids()).toEqual([0, 100]);
+    expect(store.canUndo).toBe(false);
   });
 });
 

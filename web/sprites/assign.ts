@@ -97,11 +97,22 @@ export type CollisionBody = (overlaps: SpriteOwner[]) => string | DialogBodyPart
  * Gives the run to its record's sprite field, and clears the fields it overlaps in the same step.
  * False when the user declined (blanks already added stay).
  */
-export async function assignSpriteRun(
+export function assignSpriteRun(
   store: ProjectStore,
   run: SpriteRun,
   key: CommitKey,
   bodyText?: CollisionBody
+): Promise<boolean> {
+  return giveRun(store, run, key, bodyText, false);
+}
+
+/** `typed`: the value is already in the field under `key`, so the outcome ends that step. */
+async function giveRun(
+  store: ProjectStore,
+  run: SpriteRun,
+  key: CommitKey,
+  bodyText: CollisionBody | undefined,
+  typed: boolean
 ): Promise<boolean> {
   const request = { start: run.start, length: run.length, name: runRecordName(store, run) };
   if (!(await offerBlanks(store, request, notChanged))) return false;
@@ -125,13 +136,14 @@ export async function assignSpriteRun(
   }
   // The document is read again: it may have changed while the question was open.
   const cleared = overlappingOwners(store.data, run).map((owner) => ({ field: owner, value: null }));
-  store.setSpriteFields([...cleared, { field: run, value: run.start }], key);
+  store.setSpriteFields([...cleared, { field: run, value: run.start }], key, typed);
   return true;
 }
 
 /**
  * After a sprite field was typed into and left: the value is already in the record. True when it
- * may stay; otherwise the `previous` value is written back under the field's key.
+ * may stay; otherwise the `previous` value is written back under the field's key. The typing and
+ * the answer to any question are one step, however long the question stayed open.
  */
 export async function checkSpriteRun(
   store: ProjectStore,
@@ -143,9 +155,9 @@ export async function checkSpriteRun(
   const overlaps = overlappingOwners(store.data, run).length > 0;
   if (fits && !overlaps) return true;
   const kept = overlaps
-    ? await assignSpriteRun(store, run, key)
+    ? await giveRun(store, run, key, undefined, true)
     : await offerBlanks(store, { start: run.start, length: run.length, name: runRecordName(store, run) }, notChanged);
   if (kept) return true;
-  store.setSpriteFields([{ field: run, value: previous }], key);
+  store.setSpriteFields([{ field: run, value: previous }], key, true);
   return false;
 }
