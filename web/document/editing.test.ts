@@ -279,6 +279,21 @@ describe('pastes', () => {
     expect(Object.keys(stats)).toEqual(Object.keys(createMonster(0, '', '', s.data.statCatalog).stats));
   });
 
+  test.each([
+    ['an enemy onto a normal monster keeps the normal stage', false, 7, 2],
+    ['a normal monster onto an enemy keeps the enemy stage', true, 3, 7],
+    ['a normal monster onto a normal one takes its stage', false, 3, 3],
+    ['a stage read as null onto a normal monster is copied', false, null, null]
+  ])('monster stats: %s', (_name, targetEnemy, pastedStage, stage) => {
+    const s = store();
+    s.addMonster();
+    s.setMonsterStat(0, 'stage', 2);
+    if (targetEnemy) s.setMonsterEnemyOnly(0, true);
+    s.pasteMonsterStats(0, { stage: pastedStage, power: 9 });
+    const monster = s.data.monster[0];
+    expect([monster.enemyOnly, monster.stats.stage, monster.stats.power]).toEqual([targetEnemy, stage, 9]);
+  });
+
   test('battles into a stage: all or nothing within the battle cap', () => {
     const s = store();
     s.addQuestStage();

@@ -471,12 +471,18 @@ export class ProjectStore extends ProjectStoreCore {
 
   // ---- pastes (payloads already sanitised and resolved by the paste layer) ----
 
-  /** Copies every pasted stat the monster has, except its sprite; one step even when nothing changed. */
+  /**
+   * Copies every pasted stat the monster has, except its sprite; one step even when nothing
+   * changed. The stage keeps the target's own rule, which only the enemy-only switch changes: an
+   * enemy keeps the enemy stage, and a normal monster never takes it.
+   */
   pasteMonsterStats(monsterId: number, stats: MonsterStats): void {
     const monster = this.#monster(monsterId);
     if (!monster) return;
     for (const key of Object.keys(monster.stats)) {
-      if (key !== spriteIdKey && Object.hasOwn(stats, key)) monster.stats[key] = stats[key];
+      if (key === spriteIdKey || !Object.hasOwn(stats, key)) continue;
+      if (key === stageKey && (monster.enemyOnly || stats[key] === enemyStage)) continue;
+      monster.stats[key] = stats[key];
     }
     this.commit();
   }

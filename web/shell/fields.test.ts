@@ -36,6 +36,27 @@ describe('form fields', () => {
     expect(select.selectedOptions[0].text).toBe('Night');
   });
 
+  it.each([
+    ['a hidden option', 1, 'Secret'],
+    ['no option', null, '']
+  ])('SelectField shows a value held by %s as itself, not as an offered option', async (_name, value, text) => {
+    const oncommit = vi.fn();
+    const options = [
+      { value: 0, label: 'Day' },
+      { value: 1, label: 'Secret', hidden: true },
+      { value: 2, label: 'Night' }
+    ];
+    render(SelectField, { label: 'Time', value, options, oncommit });
+    const select = screen.getByLabelText('Time') as HTMLSelectElement;
+    expect(select.selectedOptions[0].text).toBe(text);
+    expect(select.selectedOptions[0].disabled).toBe(true);
+    select.value = '0';
+    await fireEvent.change(select);
+    expect(oncommit).toHaveBeenCalledOnce();
+    expect([...select.options].map((o) => o.text)).toEqual(['Day', 'Night']);
+    expect(select.selectedOptions[0].text).toBe('Day');
+  });
+
   it('ColorField follows the chooser live and reports one pick per committed choice', async () => {
     const onpick = vi.fn();
     render(ColorField, { value: '#112233', onpick });
