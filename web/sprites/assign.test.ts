@@ -205,6 +205,44 @@ describe('repairing broken runs', () => {
     expect(projectStore.data.monster[0].stats.spriteId).toBeNull();
   });
 
+  test.each([
+    [
+      'only runs past the last id: said and cleared',
+      [65530, 5],
+      [],
+      'Sprites are missing: This project uses sprite IDs with frames not found in the sprite pool ("Mon 0"). Please clear these IDs or add the appropriate number of blank frames to compensate. The sprite IDs of "Mon 0" cannot be completed: their frames would pass #65535, the last possible sprite id. They are cleared either way.',
+      [null, 5]
+    ],
+    [
+      'blanks offered only for the runs they complete',
+      [65530, 610],
+      Array.from({ length: 12 }, (_, k) => 613 + k),
+      'Add 12 blank sprites | Clear sprite IDs | This project uses sprite IDs with frames not found in the sprite pool ("Mon 0" and "Mon 1"). Please clear these IDs or add the appropriate number of blank frames to compensate. The sprite IDs of "Mon 0" cannot be completed: their frames would pass #65535, the last possible sprite id. They are cleared either way.',
+      [null, 610]
+    ]
+  ])('after opening, %s', async (_name, starts, added, question, after) => {
+    const shell = installShell(612);
+    openRoster(612, starts);
+    const repair = repairAfterOpen();
+    const asked = added.length === 0 ? await answerDialog(true) : await answerChoice('primary');
+    expect(asked).toBe(question);
+    await repair;
+    expect(shell.calls.map((c) => c.args.ids)).toEqual(added.length === 0 ? [] : [added]);
+    expect(projectStore.data.monster.map((m) => m.stats.spriteId)).toEqual(after);
+    expect(projectStore.brokenSpriteRuns).toEqual([]);
+  });
+
+  test('an undo that brings back a run past the last id is explained and taken back', async () => {
+    const shell = installShell(612);
+    openRoster(612, [65530]);
+    projectStore.setSpriteFields([{ field: monsterRun(65530), value: null }]);
+    const undo = undoWithSpriteCheck();
+    expect(await answerDialog(true)).toMatch(/cannot be completed: .* The undo was taken back\.$/);
+    await undo;
+    expect(projectStore.data.monster[0].stats.spriteId).toBeNull();
+    expect(shell.calls).toEqual([]);
+  });
+
   test('after opening: a failed add asks again, and "Clear sprite IDs" clears in one step', async () => {
     const shell = installShell(612);
     openRoster(612, [610, 5]);

@@ -2,8 +2,10 @@
 // open. The author either adds the missing frames as blanks or steps back (or clears the ids).
 
 import { projectStore } from '../document';
+import { lastSpriteIdCeiling } from '../document/limits';
 import type { BrokenSpriteRun } from '../document/spriteRuns';
 import { brokenRunKey, brokenRuns } from '../document/spriteOwnership';
+import { dialogs } from '../shell/dialogs.svelte';
 import { addBlankSprites } from './assign';
 import { ownerNamesText } from './poolRules';
 
@@ -57,6 +59,17 @@ function uniqueSorted(runs: readonly BrokenSpriteRun[]): number[] {
   return [...new Set(runs.flatMap((run) => run.missingIds))].sort((a, b) => a - b);
 }
 
+/** Runs whose frames would all fit below the last possible id, and those no blanks can complete. */
+function byCompletion(runs: readonly BrokenSpriteRun[]): { completable: BrokenSpriteRun[]; beyond: BrokenSpriteRun[] } {
+  const fits = (run: BrokenSpriteRun) => run.missingIds[run.missingIds.length - 1] <= lastSpriteIdCeiling;
+  return { completable: runs.filter(fits), beyond: runs.filter((run) => !fits(run)) };
+}
+
+function beyondText(beyond: readonly BrokenSpriteRun[]): string {
+  const names = ownerNamesText(beyond.map((run) => run.owner));
+  return `The sprite IDs of ${names} cannot be completed: their frames would pass #${lastSpriteIdCeiling}, the last possible sprite id.`;
+}
+
 /** Worked out afresh each time it is asked: the pool end may have moved since. */
 function addLabel(ids: readonly number[]): string {
   const k = ids[ids.length - 1] - projectStore.maxSpriteId;
@@ -83,7 +96,19 @@ async function stepWithSpriteCheck(step: 'Undo' | 'Redo'): Promise<void> {
   if (newly.length === 0) return;
   const ids = uniqueSorted(newly);
   const message = stepMessage(step, newly);
+  const { beyond } = byCompletion(newly);
   await whileRepairing(async () => {
+    // No blanks can complete such a step, so it is only explained and taken back.
+    if (beyond.length > 0) {
+      await dialogs.notify({
+        title: 'Sprites are missing',
+        kind: 'warning',
+        body: `${message} ${beyondText(beyond)} The ${step.toLowerCase()} was taken back.`
+      });
+      if (step === 'Undo') projectStore.redo();
+      else projectStore.undo();
+      return;
+    }
     for (;;) {
       const choice = await choicePrompt.ask({
         message,
@@ -114,14 +139,25 @@ export function runsBeyondBasePool(): BrokenSpriteRun[] {
   return brokenRuns(projectStore.data, projectStore.data.settings.baseSpriteCount - 1);
 }
 
-/** The last step of opening a project: its runs that pass the pool end are completed or cleared. */
+/**
+ * The last step of opening a project: its runs that pass the pool end are completed or cleared.
+ * Runs that no blanks can complete (past the last possible id) are cleared either way.
+ */
 export async function repairAfterOpen(): Promise<void> {
   if (repairState.active) return;
   const broken = projectStore.brokenSpriteRuns;
   if (broken.length === 0) return;
-  const ids = uniqueSorted(broken);
-  const message = `This project uses sprite IDs with frames not found in the sprite pool (${ownerNamesText(broken.map((run) => run.owner))}). Please clear these IDs or add the appropriate number of blank frames to compensate.`;
+  const { completable, beyond } = byCompletion(broken);
+  const names = ownerNamesText(broken.map((run) => run.owner));
+  let message = `This project uses sprite IDs with frames not found in the sprite pool (${names}). Please clear these IDs or add the appropriate number of blank frames to compensate.`;
+  if (beyond.length > 0) message += ` ${beyondText(beyond)} They are cleared either way.`;
   await whileRepairing(async () => {
+    if (completable.length === 0) {
+      await dialogs.notify({ title: 'Sprites are missing', kind: 'warning', body: message });
+      clearBrokenSpriteIds(broken);
+      return;
+    }
+    const ids = uniqueSorted(completable);
     for (;;) {
       const choice = await choicePrompt.ask({
         message,
@@ -133,7 +169,10 @@ export async function repairAfterOpen(): Promise<void> {
         clearBrokenSpriteIds(broken);
         return;
       }
-      if (await addBlankSprites(projectStore, ids)) return;
+      if (await addBlankSprites(projectStore, ids)) {
+        if (beyond.length > 0) clearBrokenSpriteIds(beyond);
+        return;
+      }
     }
   });
 }
