@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FEED_TIMEOUT_MS, fetchUpdateInfo, readFeedBody } from './updateFeed';
+import { FEED_MAX_BYTES, FEED_TIMEOUT_MS, fetchUpdateInfo, readFeedBody } from './updateFeed';
 
 const URL_OK = 'https://nimbrel.example.org/download';
 
@@ -66,6 +66,8 @@ describe('fetchUpdateInfo', () => {
     ['a 300', answering(300, JSON.stringify({ version: '0.3.0', url: URL_OK }))],
     ['a 204 without a body', answering(204, '')],
     ['a body that is not JSON', answering(200, '<html>')],
+    ['a body past the cap', answering(200, JSON.stringify({ version: '0.3.0', url: URL_OK, notes: 'x'.repeat(FEED_MAX_BYTES) }))],
+    ['a body that is no UTF-8', vi.fn(async () => new Response(new Uint8Array([0x7b, 0xff, 0x7d]), { status: 200 }))],
     ['a failed request', vi.fn(async () => Promise.reject(new TypeError('Load failed')))]
   ])('%s is an error', async (_, fetchFeed) => {
     expect(await fetchUpdateInfo('http://feed/version.json', fetchFeed)).toEqual({ status: 'error' });
@@ -96,6 +98,27 @@ describe('fetchUpdateInfo', () => {
     await vi.advanceTimersByTimeAsync(FEED_TIMEOUT_MS - 1);
     expect(settled).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
+    expect(await result).toEqual({ status: 'error' });
+  });
+
+  it('stops reading an endless body at the cap, long before it ends', async () => {
+    let pulled = 0;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        pulled++;
+        controller.enqueue(new Uint8Array(1024).fill(0x20));
+      }
+    });
+    const fetchFeed = vi.fn(async () => new Response(endless, { status: 200 }));
+    expect(await fetchUpdateInfo('http://feed/version.json', fetchFeed)).toEqual({ status: 'error' });
+    expect(pulled).toBeLessThan(FEED_MAX_BYTES / 1024 + 4);
+  });
+
+  it('gives up on a body whose stream ignores the abort', async () => {
+    vi.useFakeTimers();
+    const deaf = new ReadableStream<Uint8Array>({ start() {} });
+    const result = fetchUpdateInfo('http://feed/version.json', vi.fn(async () => new Response(deaf, { status: 200 })));
+    await vi.advanceTimersByTimeAsync(FEED_TIMEOUT_MS);
     expect(await result).toEqual({ status: 'error' });
   });
 });
