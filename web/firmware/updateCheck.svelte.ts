@@ -33,7 +33,6 @@ export interface UpdateCheckServices {
 
 export class UpdateChecks {
   #checkingNow = false;
-  #checkedByHand = false;
   readonly notice: UpdateNotice;
   private readonly services: UpdateCheckServices;
 
@@ -45,9 +44,7 @@ export class UpdateChecks {
   /** Quiet: only an update the user has not dismissed shows, as the banner. */
   async atStartup(): Promise<void> {
     const result = await this.services.fetchInfo();
-    // A check by hand begun meanwhile has brought the dismissed version back and says what it
-    // found itself: this older answer would only make it report the banner as already up.
-    if (this.#checkedByHand || result.status !== 'update') return;
+    if (result.status !== 'update') return;
     if (result.info.version === this.services.readLocal(DISMISSED_UPDATE_KEY)) return;
     this.notice.set(result.info);
   }
@@ -56,13 +53,14 @@ export class UpdateChecks {
   async now(): Promise<void> {
     if (this.#checkingNow) return;
     this.#checkingNow = true;
-    this.#checkedByHand = true;
+    // A banner that was already up would not change, so a toast then says the check happened. The
+    // banner is taken as it stood when the check began: a start-up answer may put it up meanwhile.
+    const shown = this.notice.pendingUpdate?.version;
     try {
       this.services.removeLocal(DISMISSED_UPDATE_KEY);
       const result = await this.services.fetchInfo();
       if (result.status === 'update') {
-        // A banner that is already up would not change, so a toast says the check happened.
-        const same = this.notice.pendingUpdate?.version === result.info.version;
+        const same = shown === result.info.version;
         this.notice.set(result.info);
         if (same) this.services.info(`Version ${result.info.version} is still the newest release.`);
       } else if (result.status === 'current') {

@@ -86,6 +86,21 @@ describe('update check by hand', () => {
   });
 });
 
+describe('the two checks one after the other', () => {
+  it.each([
+    ['failed', { status: 'error' } as const, ["error: Couldn't check for updates."]],
+    ['found nothing', { status: 'current' } as const, ["info: You're on the latest version."]]
+  ])('after a check by hand that %s, a start-up check that finds an update shows it', async (_, first, toasts) => {
+    const s = setUp({});
+    s.release();
+    s.services.fetchInfo = vi.fn().mockResolvedValueOnce(first).mockResolvedValueOnce(update('0.3.0'));
+    await s.checks.now();
+    await s.checks.atStartup();
+    expect(s.notice.pendingUpdate?.version).toBe('0.3.0');
+    expect(s.toasts).toEqual(toasts);
+  });
+});
+
 describe('banner actions', () => {
   it('dismissing remembers the version and takes the banner down', () => {
     const s = setUp({ pending: v('0.2.0') });
