@@ -98,7 +98,8 @@ async function contextMenu(app, xpath, item) {
 async function moveRow(app, list, id, label) {
   const row = await find(app, rowXpath(list, id));
   await app.driver.actions().move({ origin: row }).perform();
-  await (await row.findElement(By.xpath(`.//button[@aria-label='${label}']`))).click();
+  // The buttons stand beside the option, in the row's slot.
+  await (await row.findElement(By.xpath(`..//button[@aria-label='${label}']`))).click();
 }
 
 const switchState = (app, label) =>

@@ -64,3 +64,34 @@ describe('context menu behaviour', () => {
     expect(onclose).toHaveBeenCalledTimes(3);
   });
 });
+
+describe('context menu from the keyboard', () => {
+  it('focuses the first row that can act, moves round the rows, and gives the focus back on closing', async () => {
+    const origin = document.createElement('button');
+    document.body.append(origin);
+    origin.focus();
+    const props = {
+      x: 10,
+      y: 10,
+      focusFirst: true,
+      items: [
+        { label: 'Copy', disabled: true, action: () => {} },
+        { label: 'Paste', action: () => {} },
+        { label: 'Delete', action: () => {} }
+      ],
+      onclose: () => {}
+    };
+    const { unmount } = render(ContextMenu, props);
+    const focused = () => document.activeElement?.textContent;
+    expect(focused()).toBe('Paste');
+    const menu = screen.getByRole('menu');
+    const seen = ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home'].map((key) => {
+      fireEvent.keyDown(menu, { key });
+      return focused();
+    });
+    expect(seen).toEqual(['Delete', 'Paste', 'Delete', 'Delete', 'Paste']);
+    unmount();
+    expect(document.activeElement).toBe(origin);
+    origin.remove();
+  });
+});

@@ -73,7 +73,7 @@ export class SpritesTabState {
   selection = $state.raw<SpriteSelection>(emptySelection);
   busy = $state(false);
   zoom = $state(minZoom);
-  menu = $state<{ x: number; y: number; items: MenuItem[] } | null>(null);
+  menu = $state<{ x: number; y: number; items: MenuItem[]; fromKeyboard: boolean } | null>(null);
   sheetOpen = $state(false);
   sheetType = $state<SheetType>('monster');
   sheetStart = $state<number | null>(0);
@@ -157,7 +157,7 @@ export class SpritesTabState {
     });
   }
 
-  openMenu(id: number, x: number, y: number): void {
+  openMenu(id: number, x: number, y: number, fromKeyboard = false): void {
     if (this.busy) return;
     if (!this.selection.ids.has(id)) this.selection = only(id);
     const ids = [...this.selection.ids].sort((a, b) => a - b);
@@ -172,7 +172,7 @@ export class SpritesTabState {
         action: () => void this.delete(tail)
       });
     }
-    this.menu = { x, y, items };
+    this.menu = { x, y, items, fromKeyboard };
   }
 
   async clear(ids: number[]): Promise<void> {

@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { projectStore } from '../../document';
+import { createMonster, createProject } from '../../document/factories';
 import MonsterPicker from './MonsterPicker.svelte';
 import { isHatchable } from './rosterFilters';
 
@@ -50,6 +51,52 @@ describe('MonsterPicker', () => {
     render(MonsterPicker, { open: true, currentId: null, onpick, onPickFromGraph });
     await fireEvent.click(screen.getByRole('button', { name: 'Choose from graph' }));
     expect(onPickFromGraph).toHaveBeenCalledOnce();
+  });
+
+  test('the list is one Tab stop whose keys move the pick; Down from the search reaches the matches; Enter chooses', async () => {
+    for (const name of ['Sprite', 'Spark', 'Ember']) projectStore.addMonster(name);
+    const onpick = vi.fn();
+    render(MonsterPicker, { open: true, currentId: null, onpick });
+    const list = screen.getByRole('listbox', { name: 'monster' });
+    const search = screen.getByPlaceholderText('Search monsters…') as HTMLInputElement;
+    expect(list.tabIndex).toBe(0);
+    expect(screen.getAllByRole('option').every((row) => !row.hasAttribute('tabindex'))).toBe(true);
+    const picked = () => screen.getByText(/^Selected: #|^No monster selected$/).textContent;
+    const cases: [string, string][] = [
+      ['ArrowDown', 'Selected: #0'],
+      ['ArrowDown', 'Selected: #1'],
+      ['End', 'Selected: #4'],
+      ['ArrowDown', 'Selected: #4'],
+      ['ArrowUp', 'Selected: #3'],
+      ['Home', 'Selected: #0'],
+      ['PageDown', 'Selected: #4']
+    ];
+    const seen = cases.map(([key]) => {
+      fireEvent.keyDown(list, { key });
+      flushSync();
+      return [key, picked()];
+    });
+    expect(seen).toEqual(cases);
+    expect(list.getAttribute('aria-activedescendant')).toBe(screen.getAllByRole('option')[4].id);
+
+    search.value = 'sp';
+    await fireEvent.input(search);
+    await fireEvent.keyDown(search, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(list);
+    expect(picked()).toBe('Selected: #0');
+    await fireEvent.keyDown(list, { key: 'ArrowDown' });
+    await fireEvent.keyDown(list, { key: 'Enter' });
+    expect(onpick).toHaveBeenCalledExactlyOnceWith(2);
+  });
+
+  test('a long roster draws only the rows in view', () => {
+    const doc = createProject();
+    doc.monster = Array.from({ length: 1000 }, (_, id) => createMonster(id, `Monster ${id}`, '#888888', doc.statCatalog));
+    projectStore.load(doc, null);
+    render(MonsterPicker, { open: true, currentId: null, onpick: () => {} });
+    const drawn = screen.getAllByRole('option').length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(100);
   });
 
   test('reopening after a search shows every monster again with the current one picked', async () => {

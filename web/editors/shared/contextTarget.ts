@@ -3,7 +3,7 @@
 const keepsOwnMenu = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
 
 /** False inside text fields and selects, whose own menu stays. */
-export function editorMenuApplies(e: MouseEvent): boolean {
+export function editorMenuApplies(e: Event): boolean {
   return !(e.target instanceof Element && e.target.closest(keepsOwnMenu));
 }
 

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { centredOffset, estimatedRowHeight, overscanPixels, rowOffsets, visibleRange } from './virtualRows';
+import { centredOffset, estimatedRowHeight, overscanPixels, revealedOffset, rowOffsets, rowsPerPage, visibleRange } from './virtualRows';
 
 const ids = Array.from({ length: 1000 }, (_, i) => i);
 
@@ -27,4 +27,16 @@ test('centring a row clamps at the top', () => {
   const offsets = rowOffsets(ids, new Map());
   expect(centredOffset(offsets, 0, 600)).toBe(0);
   expect(centredOffset(offsets, 100, 600)).toBe(100 * estimatedRowHeight + estimatedRowHeight / 2 - 300);
+});
+
+test.each([
+  // Rows of 50 pixels in a view of 200 pixels scrolled to 500: rows 10 to 13 are in view.
+  ['a row in view keeps the scroll', 11, 500],
+  ['a row above comes to the top', 4, 200],
+  ['a row below comes to the bottom', 20, 850],
+  ['a row cut at the bottom shows whole', 14, 550]
+])('revealing a row: %s', (_name, index, scrollTop) => {
+  const offsets = rowOffsets(ids, new Map(), 50);
+  expect(revealedOffset(offsets, index, 500, 200)).toBe(scrollTop);
+  expect(rowsPerPage(offsets, 200)).toBe(4);
 });

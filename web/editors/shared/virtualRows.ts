@@ -7,11 +7,11 @@ export const overscanPixels = 300;
 /** Before the page has been laid out (or outside a layout engine) the window's height stands in. */
 export const fallbackViewHeight = 800;
 
-/** The top of every row and, last, the total height. */
-export function rowOffsets(ids: readonly number[], heights: ReadonlyMap<number, number>): number[] {
+/** The top of every row and, last, the total height; rows not measured count `estimate` pixels. */
+export function rowOffsets(ids: readonly number[], heights: ReadonlyMap<number, number>, estimate = estimatedRowHeight): number[] {
   const offsets = new Array<number>(ids.length + 1);
   offsets[0] = 0;
-  for (let i = 0; i < ids.length; i++) offsets[i + 1] = offsets[i] + (heights.get(ids[i]) ?? estimatedRowHeight);
+  for (let i = 0; i < ids.length; i++) offsets[i + 1] = offsets[i] + (heights.get(ids[i]) ?? estimate);
   return offsets;
 }
 
@@ -40,4 +40,20 @@ export function visibleRange(offsets: readonly number[], scrollTop: number, view
 export function centredOffset(offsets: readonly number[], index: number, viewHeight: number): number {
   const middle = (offsets[index] + offsets[index + 1]) / 2;
   return Math.max(0, middle - viewHeight / 2);
+}
+
+/** The scroll position nearest to `scrollTop` that shows the whole row (its top, when taller than the view). */
+export function revealedOffset(offsets: readonly number[], index: number, scrollTop: number, viewHeight: number): number {
+  const top = offsets[index];
+  const bottom = offsets[index + 1];
+  if (top < scrollTop || bottom - top > viewHeight) return top;
+  if (bottom > scrollTop + viewHeight) return bottom - viewHeight;
+  return scrollTop;
+}
+
+/** How many rows a page key moves: the rows of average height that fit the view, at least one. */
+export function rowsPerPage(offsets: readonly number[], viewHeight: number): number {
+  const count = offsets.length - 1;
+  if (count <= 0) return 1;
+  return Math.max(1, Math.floor(viewHeight / (offsets[count] / count)));
 }
