@@ -16,3 +16,15 @@ export function ownerTip(owner: FrameOwner, manage: boolean): string {
   const head = `${owner.name}: ${owner.label}`;
   return manage ? `${head}\nClick to go to ${kindTitles[owner.kind]}` : head;
 }
+
+/**
+ * What a sprite cell says to assistive tools, which see no picture and no tint: its name, then
+ * whether it is empty or damaged, then whose frame it is.
+ */
+export function spriteCellName(name: string, state: { hasImage: boolean; damaged: boolean; owner?: FrameOwner }): string {
+  const parts = [name];
+  if (!state.hasImage) parts.push('empty');
+  else if (state.damaged) parts.push('damaged');
+  if (state.owner) parts.push(state.owner.enemyBlank ? 'Enemy-only: frame not needed' : `${state.owner.name}: ${state.owner.label}`);
+  return parts.join(', ');
+}
