@@ -3,7 +3,8 @@
 // only ever read as own properties and results are built from entries, so a key such as
 // "__proto__" cannot reach an object's prototype.
 
-import { battleCap, powerKey, resolveConditionMax, spriteIdKey } from '../document';
+import { battleCap, conditionOps, isPlainObject, isWholeIn, ownValue, powerKey, resolveConditionMax, spriteIdKey } from '../document';
+import type { Payload } from '../document';
 import type {
   ConditionOp,
   ConditionVariable,
@@ -44,27 +45,6 @@ export interface PastedCondition {
 export interface PastedConditionSet {
   name?: string;
   conditions: PastedCondition[];
-}
-
-type Payload = Record<string, unknown>;
-
-export function isPlainObject(value: unknown): value is Payload {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-/** An own property only: inherited names never answer. */
-export function ownValue(record: Payload, key: string): unknown {
-  return Object.hasOwn(record, key) ? record[key] : undefined;
-}
-
-/** A whole number inside the bounds that are given; 2.5, NaN and the infinities never are. */
-export function isWholeIn(value: unknown, min?: number, max?: number): value is number {
-  return (
-    typeof value === 'number' &&
-    Number.isSafeInteger(value) &&
-    (typeof min !== 'number' || value >= min) &&
-    (typeof max !== 'number' || value <= max)
-  );
 }
 
 /** Record ids: whole numbers from 0. */
@@ -176,8 +156,6 @@ export function sanitizeQuestStage(payload: unknown, statCatalog: readonly StatD
     issues
   };
 }
-
-export const conditionOps: readonly ConditionOp[] = ['=', '≠', '≥', '≤'];
 
 export function sanitizeConditionSet(
   payload: unknown,

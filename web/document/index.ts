@@ -6,6 +6,8 @@ export * from './limits';
 export * from './factories';
 export * from './readers';
 export * from './migrate';
+export * from './values';
+export { admitDocument } from './admit';
 export * from './commitKeys';
 export * from './eggImportPlan';
 export * from './spriteRuns';

@@ -6,6 +6,8 @@ export const eggCap = 16;
 export const backgroundCap = 16;
 export const questStageCap = 50;
 export const battleCap = 10;
+/** Monster ids are 16-bit, like sprite ids: 0 to 65535. */
+export const monsterCap = 65536;
 /** Input limit of monster, egg and background names; loaded data is not cut. */
 export const nameMaxLength = 32;
 export const creditMaxLength = 64;

@@ -14,8 +14,7 @@ import { commitKeys, type CommitKey } from './commitKeys';
 import { createProject } from './factories';
 import { History } from './history';
 import { emptySpriteWords, eggCap, backgroundCap, questStageCap, spriteMemoryWords } from './limits';
-import { migrateProject } from './migrate';
-import { renumberMonsters } from './renumber';
+import { admitDocument } from './admit';
 import type { Monster, Egg, Background, QuestStage, ProjectDocument, PublicAuthorId, SpriteInfo } from './schema';
 import {
   restoreSnapshot,
@@ -288,16 +287,14 @@ export class ProjectStoreCore {
 
   /**
    * Takes a parsed document that the file reader has clamped and whose sprite list is the
-   * working folder's. Throws, changing nothing, when the document cannot be migrated.
+   * working folder's. Throws, changing nothing, when the document's gate refuses it.
    */
   load(document: ProjectDocument, path: string | null): void {
-    const migrated = migrateProject(document);
-    renumberMonsters(migrated);
-    this.loadMigrated(migrated, path);
+    this.loadAdmitted(admitDocument(document), path);
   }
 
-  /** `load` of a document already migrated and renumbered (the open flow checks it that way first). */
-  loadMigrated(document: ProjectDocument, path: string | null): void {
+  /** `load` of a document that has already passed the gate (the open flow checks it that way first). */
+  loadAdmitted(document: ProjectDocument, path: string | null): void {
     this.#replaceDocument(document, path);
   }
 

@@ -35,10 +35,11 @@ function monstersById<M extends TreeMonster>(monsters: readonly M[]): Map<number
  * Cycles and self links end the walk; targets that no monster has are ignored.
  */
 export function treeMembers(monsters: readonly TreeMonster[], start: number | null): number[] {
-  return membersFrom(monstersById(monsters), start);
+  return treeMembersIn(monstersById(monsters), start);
 }
 
-function membersFrom(byId: ReadonlyMap<number, TreeMonster>, start: number | null): number[] {
+/** `treeMembers` over an index made once, for callers that walk many trees of one roster. */
+export function treeMembersIn(byId: ReadonlyMap<number, TreeMonster>, start: number | null): number[] {
   if (start === null || !byId.has(start)) return [];
   // Taken in the order first reached, which is the order a breadth-first walk first visits them.
   const members = [start];
@@ -116,7 +117,7 @@ export function eggsAuthorIds(document: AuthoredDocument, eggs: readonly TreeEgg
   const byId = monstersById(document.monster);
   return eggs.map((egg) => {
     const ids = new Set<string>(egg.authors ?? []);
-    for (const id of membersFrom(byId, egg.hatchMonsterId)) {
+    for (const id of treeMembersIn(byId, egg.hatchMonsterId)) {
       const monster = byId.get(id)!;
       for (const author of monster.authors ?? []) ids.add(author);
       for (const link of monster.evoLinks) for (const author of link.authors ?? []) ids.add(author);

@@ -7,7 +7,7 @@ import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
 import { damagedSpriteIds, initSpriteWorkspace, saveProjectCommand } from './commands';
 import { fileStem } from '../shell/fileStem';
-import { checkLoadable, defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
+import { defaultProjectFileName, projectFileFilter, readProjectFile } from './projectFile';
 import { recentProjects } from './recentProjects.svelte';
 import { repairAfterOpen } from '../sprites/repair.svelte';
 import { damagedSprites } from '../sprites/spriteImage.svelte';
@@ -48,12 +48,18 @@ class FileActionLock {
 }
 export const fileActionLock = new FileActionLock();
 
-/** Runs the action unless another is running; null when it did not run. */
+/**
+ * Runs the action unless another is running; null when it did not run. Whatever the action throws
+ * ends it as an error result, and the lock is free again either way.
+ */
 export async function runExclusive(action: FileAction): Promise<FileActionResult | null> {
   if (fileActionLock.running) return null;
   fileActionLock.running = true;
   try {
     return await action();
+  } catch (error) {
+    console.error('[project] a file action failed', error);
+    return failed(error);
   } finally {
     fileActionLock.running = false;
   }
@@ -130,12 +136,11 @@ async function openProjectSteps(path: string): Promise<FileActionResult> {
     return { status: 'error', message: `Could not open "${fileStem(path)}". ${failureText(error)}${note}` };
   };
 
-  // Everything that can judge the file runs before the working folder is touched: until then a
-  // failure leaves the open project exactly as it was.
+  // The file is read and judged whole before the working folder or the page is touched: until
+  // then a failure leaves the open project exactly as it was.
   let document: ProjectDocument;
   try {
     document = await readProjectFile(path);
-    checkLoadable(document);
   } catch (error) {
     return failure(error);
   }
@@ -144,7 +149,7 @@ async function openProjectSteps(path: string): Promise<FileActionResult> {
     const listing = await initSpriteWorkspace(path, document.settings.baseSpriteCount);
     document.sprites = listing.sprites;
     await authorIdentity.ready();
-    projectStore.loadMigrated(document, path);
+    projectStore.loadAdmitted(document, path);
     projectStore.resetSpriteSession(listing.dir);
   } catch (error) {
     return failure(error, await restoreAfterFailedOpen());

@@ -115,6 +115,22 @@ describe('opening a project', () => {
     expect(recentProjects.items.map((i) => i.path)).toEqual(['/r/Old.nmbr']);
   });
 
+  it('a file that breaks the roster rules leaves the open project, its titles and its folder as they were', async () => {
+    const shell = installShell();
+    await openFirst(shell);
+    const broken = createProject();
+    broken.meta.rosterTitle = 'Crafted';
+    broken.eggs = Array.from({ length: 17 }, (_, id) => ({ id, name: 'Egg', baseSpriteId: null, hatchMonsterId: null, unlockCondition: null, authors: [] }));
+    shell.files.set('/r/crafted.nmbr', JSON.stringify(broken));
+
+    const result = await openProjectAt('/r/crafted.nmbr');
+
+    expect(result).toEqual({ status: 'error', message: 'Could not open "crafted". That file is not a valid Nimbrel project.' });
+    expect(shell.calls.map((c) => c.name)).toEqual(['load_project']);
+    expect(projectStore.data.meta.rosterTitle).toBe('Old roster');
+    expect(projectStore.currentPath).toBe('/r/Old.nmbr');
+  });
+
   it('a document the store cannot take fails before the working folder is touched', async () => {
     const shell = installShell();
     await openFirst(shell);
@@ -192,6 +208,22 @@ describe('one file action at a time', () => {
 
     choose(null);
     await opening;
+    await runFileAction(saveProject);
+    expect(shell.calls.some((c) => c.name === 'save_project')).toBe(true);
+  });
+
+  it('an action that throws ends in the failure dialog and frees the file actions', async () => {
+    const shell = installShell();
+    await openFirst(shell);
+    const notify = vi.spyOn(dialogs, 'notify').mockResolvedValue();
+    await runFileAction(async () => {
+      throw new Error('The import stopped because one of its dialogs failed.');
+    });
+    expect(notify).toHaveBeenCalledWith({
+      title: 'Action failed',
+      body: 'The import stopped because one of its dialogs failed.',
+      kind: 'error'
+    });
     await runFileAction(saveProject);
     expect(shell.calls.some((c) => c.name === 'save_project')).toBe(true);
   });

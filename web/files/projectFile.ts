@@ -1,6 +1,5 @@
 import type { DialogFilter } from '../shell/bridge';
-import { clampBaseSpriteCount, migrateProject } from '../document/migrate';
-import { renumberMonsters } from '../document/renumber';
+import { admitDocument, clampBaseSpriteCount } from '../document';
 import type { ProjectDocument } from '../document/schema';
 import { loadProjectCommand } from './commands';
 
@@ -12,31 +11,15 @@ export const defaultProjectFileName = 'project.nmbr';
 export const NOT_A_PROJECT = 'That file is not a valid Nimbrel project.';
 
 /**
- * The document of a project file's JSON text, its base sprite count clamped; not yet migrated
- * (the store does that on load). Text that is not a document fails with the user's sentence.
+ * The document of a project file's JSON text, its base sprite count clamped, brought up to date
+ * and checked by the document's gate, so that the page only ever meets a sound document. Text
+ * that is not such a document fails with the user's sentence and leaves nothing behind.
  */
 export function parseProjectText(text: string): ProjectDocument {
   try {
-    const document = JSON.parse(text) as ProjectDocument;
-    clampBaseSpriteCount(document);
-    return document;
-  } catch (error) {
-    console.error('[project] project data failed to parse', error);
-    throw new Error(NOT_A_PROJECT);
-  }
-}
-
-/**
- * Brings the document up to date in place, with the same migration and renumbering as the
- * store's load (the open flow then hands it over with `loadMigrated`), or fails with the user's
- * sentence when the store could not take it. Opening runs this before the working folder is touched, so that a
- * broken file never leaves the open project without its sprites. A document that fails is thrown
- * away, so a half-migrated one goes nowhere.
- */
-export function checkLoadable(document: ProjectDocument): void {
-  try {
-    migrateProject(document);
-    renumberMonsters(document);
+    const parsed: unknown = JSON.parse(text);
+    clampBaseSpriteCount(parsed as ProjectDocument);
+    return admitDocument(parsed);
   } catch (error) {
     console.error('[project] project data failed to parse', error);
     throw new Error(NOT_A_PROJECT);

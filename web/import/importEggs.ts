@@ -9,7 +9,7 @@ import { projectFileFilter, readProjectFile } from '../files/projectFile';
 import { isDesktop, openFileDialog } from '../shell/bridge';
 import { toasts } from '../shell/toasts.svelte';
 import { deleteSprites, importSpritesFromNmbr } from '../sprites/commands';
-import { buildEggImport, findNameMatches, planFitsSpriteIds, resolveNameMatches, type Decisions, type NameMatch } from './plan';
+import { buildEggImport, findNameMatches, planOverflow, resolveNameMatches, type Decisions, type NameMatch } from './plan';
 import type { NameMatchAnswer, NameMatchQuestion } from './plan';
 
 export interface EggImportUi {
@@ -58,8 +58,9 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
     decisions = answered;
   }
   const plan = buildEggImport(source, projectStore.data, eggIds, decisions);
-  if (!planFitsSpriteIds(plan)) {
-    toasts.error('Not enough sprite ids are left for the imported sprites.');
+  const overflow = planOverflow(plan);
+  if (overflow !== null) {
+    toasts.error(overflow);
     return cancelled;
   }
   performance.mark('egg-import:planned');
@@ -89,11 +90,16 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
   return { status: 'ok' };
 }
 
-/** A failed import takes back the sprite files it copied, so nothing of it stays behind. */
+/**
+ * A failed import takes back the sprite files it copied, so nothing of it stays behind. When the
+ * pool then lists what the store already holds, the store is left alone: a failed import changed
+ * nothing, so it must not mark the project unsaved.
+ */
 async function clearCopied(ids: number[]): Promise<void> {
   if (ids.length === 0) return;
   try {
-    projectStore.setSprites((await deleteSprites(ids)).sprites);
+    const { sprites } = await deleteSprites(ids);
+    if (JSON.stringify(sprites) !== JSON.stringify(projectStore.data.sprites)) projectStore.setSprites(sprites);
   } catch (cause) {
     console.error('[egg import] copied sprites could not be cleared', cause);
   }

@@ -3,15 +3,27 @@
 import { nameMaxLength } from '../document';
 import type { PublicAuthorId } from '../document';
 
-/** The name, or the first free "{name} (new)", "{name} (new 2)", …, cut so that it stays within the name limit. */
+/**
+ * The name itself when it is free, as it came (loaded names are not held to the input limit);
+ * else the first free "{name} (new)", "{name} (new 2)", …, the name cut so that the whole stays
+ * within the limit. The cut falls between characters, never inside a surrogate pair.
+ */
 export function uniqueName(name: string, taken: ReadonlySet<string>): string {
-  const fit = (base: string, suffix: string) => base.slice(0, Math.max(0, nameMaxLength - suffix.length)).trimEnd() + suffix;
-  const own = fit(name, '');
-  if (!taken.has(own)) return own;
+  if (!taken.has(name)) return name;
   for (let n = 1; ; n++) {
-    const candidate = fit(name, n === 1 ? ' (new)' : ` (new ${n})`);
+    const suffix = n === 1 ? ' (new)' : ` (new ${n})`;
+    const candidate = cutToLength(name, nameMaxLength - suffix.length).trimEnd() + suffix;
     if (!taken.has(candidate)) return candidate;
   }
+}
+
+/** The longest start of the text, in whole characters, whose length in code units is at most `max`. */
+function cutToLength(text: string, max: number): string {
+  if (text.length <= max) return text;
+  let end = Math.max(0, max);
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return text.slice(0, end);
 }
 
 const publicId = /^[0-9a-f]{64}$/;

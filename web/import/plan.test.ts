@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { createProject, defaultStats } from '../document';
 import type { Monster, ProjectDocument } from '../document';
 import { uniqueName, sanitizeAuthorIds } from './names';
-import { buildEggImport, collectImportTrees, findNameMatches, planFitsSpriteIds, resolveNameMatches } from './plan';
+import { buildEggImport, collectImportTrees, findNameMatches, planOverflow, resolveNameMatches } from './plan';
 
 function monster(id: number, name: string, links: number[] = [], extra: Partial<Monster> = {}): Monster {
   const doc = createProject();
@@ -51,11 +51,16 @@ describe('uniqueName', () => {
     ['Tovi', ['Tovi'], 'Tovi (new)'],
     ['Tovi', ['Tovi', 'Tovi (new)'], 'Tovi (new 2)'],
     ['A'.repeat(32), ['A'.repeat(32)], `${'A'.repeat(26)} (new)`],
-    ['B'.repeat(40), [], 'B'.repeat(32)]
+    // A free name is taken as it is: loaded names are not held to the input limit.
+    ['B'.repeat(40), [], 'B'.repeat(40)],
+    [`${'C'.repeat(31)}😀`, [], `${'C'.repeat(31)}😀`],
+    // The cut before the suffix would fall inside the emoji: the whole character goes instead.
+    [`${'D'.repeat(25)}😀x`, [`${'D'.repeat(25)}😀x`], `${'D'.repeat(25)} (new)`],
+    [`${'E'.repeat(24)}😀x`, [`${'E'.repeat(24)}😀x`], `${'E'.repeat(24)}😀 (new)`]
   ])('%s against %j', (name, taken, expected) => {
     const result = uniqueName(name, new Set(taken));
     expect(result).toBe(expected);
-    expect(result.length).toBeLessThanOrEqual(32);
+    expect(result).not.toMatch(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/);
   });
 
   test('author ids are public ids, once each', () => {
@@ -122,10 +127,39 @@ describe('egg import plan', () => {
     expect(buildEggImport({ eggs: 'x', monster: null }, targetProject(), [2], {}).newEggs).toEqual([]);
   });
 
-  test('a plan past the last sprite id does not fit', () => {
-    const target = targetProject();
-    target.sprites = [{ id: 65530, width: 1, height: 1 }];
-    expect(planFitsSpriteIds(buildEggImport(sourceProject(), target, [2], {}))).toBe(false);
-    expect(planFitsSpriteIds(buildEggImport(sourceProject(), targetProject(), [2], {}))).toBe(true);
+  test('a plan past the last sprite id or the last monster id does not fit', () => {
+    const fullPool = targetProject();
+    // Every id of the pool: more than a call takes as arguments.
+    fullPool.sprites = Array.from({ length: 65536 }, (_, id) => ({ id, width: 1, height: 1 }));
+    expect(planOverflow(buildEggImport(sourceProject(), fullPool, [2], {}))).toBe('Not enough sprite ids are left for the imported sprites.');
+    const fullRoster = targetProject();
+    const [tovi] = fullRoster.monster;
+    fullRoster.monster = Array.from({ length: 65534 }, (_, id) => ({ ...tovi, id, name: `M${id}` }));
+    expect(planOverflow(buildEggImport(sourceProject(), fullRoster, [2], {}))).toBe('Not enough monster ids are left for the imported monsters.');
+    expect(planOverflow(buildEggImport(sourceProject(), targetProject(), [2], {}))).toBeNull();
+  });
+
+  test('an object where text or a number belongs takes the dropped or removed path with its note', () => {
+    const source = sourceProject();
+    const odd = { toString: 0 } as never;
+    source.monster[0].evoLinks[0].conditionSets = [{ conditions: [{ variableId: odd, op: '=', value: 1 }] }];
+    source.eggs[2].unlockCondition = { type: 'questBeaten', value: odd };
+    const plan = buildEggImport(source, targetProject(), [2], {});
+    expect(plan.newMonsters[0].evoLinks[0].conditionSets).toEqual([{ conditions: [] }]);
+    expect(plan.newEggs[0].unlockCondition).toBeNull();
+    expect(plan.warnings.notes).toEqual(
+      expect.arrayContaining([
+        { entity: 'Pip', detail: 'Dropped an evolution condition. This project has no "an object" variable.' },
+        { entity: 'Blue', detail: 'Removed its unlock condition. It needed quest stage an object beaten, and this project has 0 stages.' }
+      ])
+    );
+  });
+
+  test('where a crafted source repeats a monster id, the tree walk and the copy mean the same record', () => {
+    const source = sourceProject();
+    source.monster.push(monster(1, 'Impostor', [], { stats: { ...source.monster[1].stats, spriteId: 900 } }));
+    const plan = buildEggImport(source, targetProject(), [2], {});
+    expect(plan.newMonsters.map((m) => m.name)).toEqual(['Pip', 'Tovi (new)', 'Apex']);
+    expect(plan.spriteMappings.some((copy) => copy.src === 900)).toBe(false);
   });
 });

@@ -3,19 +3,26 @@
 // and every copied field is checked before it is used.
 
 import {
+  conditionOps,
   connectionBattlesMax,
   connectionBattlesMin,
   defaultStats,
   eggRunSize,
+  isPlainObject,
+  isWholeIn,
   lastSpriteIdCeiling,
+  monsterCap,
   monsterRunSize,
   newMonsterColor,
+  ownValue,
   resolveConditionMax,
+  shownValue,
   spriteIdKey
 } from '../document';
 import type {
   Condition,
   ConditionSet,
+  ConditionVariable,
   Egg,
   EggImportGraft,
   EggImportPlan,
@@ -25,10 +32,11 @@ import type {
   MonsterStats,
   ProjectDocument,
   SpriteCopy,
+  StatDef,
   UnlockCondition
 } from '../document';
-import { treeMembers } from '../evolution/trees';
-import { conditionOps, isPlainObject, isWholeIn, ownValue, sanitizeMonsterStats } from '../clips/sanitize';
+import { treeMembersIn } from '../evolution/trees';
+import { sanitizeMonsterStats } from '../clips/sanitize';
 import { sanitizeAuthorIds, sanitizeAuthorNames, uniqueName } from './names';
 
 type Raw = Record<string, unknown>;
@@ -100,13 +108,44 @@ function idOf(record: Raw): number | null {
   return isWholeIn(id, 0) ? id : null;
 }
 
-export function sourceMonsters(source: unknown): SourceMonster[] {
-  const result: SourceMonster[] = [];
-  for (const raw of records(isPlainObject(source) ? ownValue(source, 'monster') : null)) {
+/**
+ * What the import reads of the other project, read once per source: every lookup of a flow goes
+ * through these maps, so the work grows with the file and not with its square. Where a crafted
+ * file repeats an id, the first record of it is the one meant, everywhere (the tree walk too).
+ */
+interface SourceIndex {
+  monsters: SourceMonster[];
+  monsterById: Map<number, SourceMonster>;
+  eggs: SourceEgg[];
+  eggById: Map<number, SourceEgg>;
+  backgroundNameById: Map<number, string>;
+}
+
+const sourceIndexes = new WeakMap<object, SourceIndex>();
+
+function indexSource(source: unknown): SourceIndex {
+  if (!isPlainObject(source)) return indexOf(null);
+  let index = sourceIndexes.get(source);
+  if (!index) {
+    index = indexOf(source);
+    sourceIndexes.set(source, index);
+  }
+  return index;
+}
+
+function firstById<T extends { id: number }>(list: readonly T[]): Map<number, T> {
+  const byId = new Map<number, T>();
+  for (const entry of list) if (!byId.has(entry.id)) byId.set(entry.id, entry);
+  return byId;
+}
+
+function indexOf(source: Raw | null): SourceIndex {
+  const monsters: SourceMonster[] = [];
+  for (const raw of records(source && ownValue(source, 'monster'))) {
     const id = idOf(raw);
     if (id === null) continue;
     const target = ownValue(raw, 'defaultEvolutionId');
-    result.push({
+    monsters.push({
       id,
       raw,
       name: text(ownValue(raw, 'name')),
@@ -118,14 +157,20 @@ export function sourceMonsters(source: unknown): SourceMonster[] {
       defaultEvolutionId: isWholeIn(target, 0) ? target : null
     });
   }
-  return result;
-}
-
-export function sourceEggs(source: unknown): SourceEgg[] {
-  return records(isPlainObject(source) ? ownValue(source, 'eggs') : null).flatMap((raw) => {
+  const eggs = records(source && ownValue(source, 'eggs')).flatMap((raw) => {
     const id = idOf(raw);
     return id === null ? [] : [{ id, raw, name: text(ownValue(raw, 'name')) }];
   });
+  const backgroundNameById = new Map<number, string>();
+  for (const raw of records(source && ownValue(source, 'backgrounds'))) {
+    const id = idOf(raw);
+    if (id !== null && !backgroundNameById.has(id)) backgroundNameById.set(id, text(ownValue(raw, 'name')));
+  }
+  return { monsters, monsterById: firstById(monsters), eggs, eggById: firstById(eggs), backgroundNameById };
+}
+
+export function sourceEggs(source: unknown): SourceEgg[] {
+  return indexSource(source).eggs;
 }
 
 export function newImportWarnings(): ImportWarnings {
@@ -149,18 +194,17 @@ export function collectImportTrees(
   source: unknown,
   eggIds: readonly number[]
 ): { eggs: SourceEgg[]; monsterIds: number[]; enemyOnlyExcluded: string[] } {
-  const eggs = eggIds.flatMap((id) => sourceEggs(source).filter((egg) => egg.id === id).slice(0, 1));
-  const monsters = sourceMonsters(source);
-  const byId = new Map(monsters.map((monster) => [monster.id, monster] as const));
+  const { eggById, monsterById } = indexSource(source);
+  const eggs = eggIds.flatMap((id) => eggById.get(id) ?? []);
   const seen = new Set<number>();
   const monsterIds: number[] = [];
   const enemyOnlyExcluded: string[] = [];
   for (const egg of eggs) {
     const hatch = ownValue(egg.raw, 'hatchMonsterId');
-    for (const id of treeMembers(monsters, isWholeIn(hatch, 0) ? hatch : null)) {
-      const monster = byId.get(id);
-      if (seen.has(id) || !monster) continue;
+    for (const id of treeMembersIn(monsterById, isWholeIn(hatch, 0) ? hatch : null)) {
+      if (seen.has(id)) continue;
       seen.add(id);
+      const monster = monsterById.get(id)!;
       if (monster.enemyOnly) enemyOnlyExcluded.push(orUntitled(monster.name));
       else monsterIds.push(id);
     }
@@ -174,21 +218,40 @@ const matchLabels: Record<NameMatchKind, [string, string]> = {
   unlock: ['Use matched', 'Remove unlock']
 };
 
-function sourceBackgroundName(source: unknown, id: number): string | null {
-  const background = records(isPlainObject(source) ? ownValue(source, 'backgrounds') : null).find((raw) => idOf(raw) === id);
-  return background ? text(ownValue(background, 'name')) : null;
-}
-
 function conditionsOf(link: Raw): Raw[][] {
   return records(ownValue(link, 'conditionSets')).map((set) => records(ownValue(set, 'conditions')));
 }
 
+/** The first record of each name, in list order; `keep` leaves records out. */
+function firstByName<T extends { name: string }>(list: readonly T[], keep: (record: T) => boolean = () => true): Map<string, T> {
+  const byName = new Map<string, T>();
+  for (const record of list) if (keep(record) && !byName.has(record.name)) byName.set(record.name, record);
+  return byName;
+}
+
+function variablesById(target: ProjectDocument): Map<string, ConditionVariable> {
+  const byId = new Map<string, ConditionVariable>();
+  for (const variable of target.conditionVariables) if (!byId.has(variable.id)) byId.set(variable.id, variable);
+  return byId;
+}
+
 export function findNameMatches(source: unknown, target: ProjectDocument, eggIds: readonly number[]): NameMatch[] {
   const { eggs, monsterIds } = collectImportTrees(source, eggIds);
-  const monsters = new Map(sourceMonsters(source).map((monster) => [monster.id, monster] as const));
+  const { monsterById, backgroundNameById } = indexSource(source);
+  const imported = new Set(monsterIds);
+  const variables = variablesById(target);
+  // The lowest id among equal names: ids are positions, so the first in list order.
+  const twinByName = firstByName(
+    [...target.monster].sort((a, b) => a.id - b.id),
+    (monster) => !monster.enemyOnly
+  );
+  const backgroundByName = firstByName(target.backgrounds);
+  const monsterByName = firstByName(target.monster);
   const matches: NameMatch[] = [];
+  const keys = new Set<string>();
   const add = (kind: NameMatchKind, key: string, copied: string, matched: { id: number; name: string } | undefined) => {
-    if (!matched || matches.some((match) => match.dedupeKey === key)) return;
+    if (!matched || keys.has(key)) return;
+    keys.add(key);
     const [acceptLabel, rejectLabel] = matchLabels[kind];
     matches.push({
       key,
@@ -202,21 +265,20 @@ export function findNameMatches(source: unknown, target: ProjectDocument, eggIds
     });
   };
   for (const id of monsterIds) {
-    const name = monsters.get(id)!.name;
-    const twins = target.monster.filter((monster) => !monster.enemyOnly && monster.name === name);
-    const lowest = twins.reduce<Monster | undefined>((best, monster) => (!best || monster.id < best.id ? monster : best), undefined);
-    add('monster', `monster:${id}`, name, lowest);
+    const name = monsterById.get(id)!.name;
+    add('monster', `monster:${id}`, name, twinByName.get(name));
   }
   for (const id of monsterIds) {
-    for (const link of monsters.get(id)!.evoLinks) {
+    for (const link of monsterById.get(id)!.evoLinks) {
       for (const conditions of conditionsOf(link.raw)) {
         for (const condition of conditions) {
-          const variable = target.conditionVariables.find((entry) => entry.id === ownValue(condition, 'variableId'));
+          const variableId = ownValue(condition, 'variableId');
+          const variable = typeof variableId === 'string' ? variables.get(variableId) : undefined;
           const value = ownValue(condition, 'value');
           if (variable?.kind !== 'background' || !isWholeIn(value, 0)) continue;
-          const name = sourceBackgroundName(source, value);
-          if (name === null) continue;
-          add('background', `background:${name}`, name, target.backgrounds.find((background) => background.name === name));
+          const name = backgroundNameById.get(value);
+          if (name === undefined) continue;
+          add('background', `background:${name}`, name, backgroundByName.get(name));
         }
       }
     }
@@ -225,10 +287,10 @@ export function findNameMatches(source: unknown, target: ProjectDocument, eggIds
     const unlock = ownValue(egg.raw, 'unlockCondition');
     if (!isPlainObject(unlock) || ownValue(unlock, 'type') !== 'monsterRaised') continue;
     const value = ownValue(unlock, 'value');
-    if (!isWholeIn(value, 0) || monsterIds.includes(value)) continue;
-    const raised = monsters.get(value);
+    if (!isWholeIn(value, 0) || imported.has(value)) continue;
+    const raised = monsterById.get(value);
     if (!raised) continue;
-    add('unlock', `unlock:${raised.name}`, raised.name, target.monster.find((monster) => monster.name === raised.name));
+    add('unlock', `unlock:${raised.name}`, raised.name, monsterByName.get(raised.name));
   }
   return matches;
 }
@@ -237,7 +299,8 @@ export async function resolveNameMatches(
   matches: readonly NameMatch[],
   ask: (question: NameMatchQuestion) => Promise<NameMatchAnswer | null>
 ): Promise<Decisions | null> {
-  const distinct = matches.filter((match, i) => matches.findIndex((other) => other.dedupeKey === match.dedupeKey) === i);
+  const seen = new Set<string>();
+  const distinct = matches.filter((match) => !seen.has(match.dedupeKey) && seen.add(match.dedupeKey));
   const choices = new Map<string, boolean>();
   let fixed: boolean | null = null;
   let index = 0;
@@ -259,8 +322,9 @@ export async function resolveNameMatches(
 }
 
 interface Context {
-  source: unknown;
+  source: SourceIndex;
   target: ProjectDocument;
+  variables: Map<string, ConditionVariable>;
   decisions: Decisions;
   matchesByKey: Map<string, NameMatch>;
   idMap: Map<number, number>;
@@ -278,16 +342,16 @@ export function convertConditionSets(sets: unknown, owner: Monster, context: Con
     const conditions: Condition[] = [];
     for (const raw of records(ownValue(set, 'conditions'))) {
       const variableId = ownValue(raw, 'variableId');
-      const variable = target.conditionVariables.find((entry) => entry.id === variableId);
+      const variable = typeof variableId === 'string' ? context.variables.get(variableId) : undefined;
       if (!variable) {
-        note(warnings, owner.name, `Dropped an evolution condition. This project has no "${String(variableId)}" variable.`);
+        note(warnings, owner.name, `Dropped an evolution condition. This project has no "${shownValue(variableId)}" variable.`);
         continue;
       }
       const rawOp = ownValue(raw, 'op');
       const op = conditionOps.find((candidate) => candidate === rawOp) ?? '=';
       const value = ownValue(raw, 'value');
       if (variable.kind === 'background') {
-        const name = isWholeIn(value, 0) ? sourceBackgroundName(context.source, value) : null;
+        const name = (isWholeIn(value, 0) ? context.source.backgroundNameById.get(value) : undefined) ?? null;
         const match = name === null ? undefined : accepted(context, `background:${name}`);
         if (match) conditions.push({ variableId: variable.id, op, value: match.matchedId });
         else if (name === null) {
@@ -302,9 +366,9 @@ export function convertConditionSets(sets: unknown, owner: Monster, context: Con
         if (isWholeIn(value, variable.min, upper)) conditions.push({ variableId: variable.id, op, value });
         else if (typeof variable.max === 'object' && 'bound' in variable.max && variable.max.bound === 'questStages') {
           const n = target.questStages.length;
-          note(warnings, owner.name, `Dropped the evolution condition "${variable.name}". It needed quest stage ${String(value)} beaten, and this project has ${n} ${n === 1 ? 'stage' : 'stages'}.`);
+          note(warnings, owner.name, `Dropped the evolution condition "${variable.name}". It needed quest stage ${shownValue(value)} beaten, and this project has ${n} ${n === 1 ? 'stage' : 'stages'}.`);
         } else {
-          note(warnings, owner.name, `Evolution condition "${variable.name}" was set to ${String(value)}, which is out of range here (${variable.min} to ${upper}), so it was reset to ${variable.min}.`);
+          note(warnings, owner.name, `Evolution condition "${variable.name}" was set to ${shownValue(value)}, which is out of range here (${variable.min} to ${upper}), so it was reset to ${variable.min}.`);
           conditions.push({ variableId: variable.id, op, value: variable.min });
         }
       }
@@ -323,7 +387,7 @@ export function convertUnlock(unlock: unknown, eggName: string, context: Context
     if (value === null) return null;
     const mapped = isWholeIn(value, 0) ? context.idMap.get(value) : undefined;
     if (mapped !== undefined) return { type: 'monsterRaised', value: mapped };
-    const raised = isWholeIn(value, 0) ? sourceMonsters(context.source).find((monster) => monster.id === value) : undefined;
+    const raised = isWholeIn(value, 0) ? context.source.monsterById.get(value) : undefined;
     const match = raised ? accepted(context, `unlock:${raised.name}`) : undefined;
     if (match) return { type: 'monsterRaised', value: match.matchedId };
     note(
@@ -338,7 +402,7 @@ export function convertUnlock(unlock: unknown, eggName: string, context: Context
   if (type === 'questBeaten') {
     const n = target.questStages.length;
     if (isWholeIn(value, 1, n)) return { type: 'questBeaten', value };
-    note(warnings, eggName, `Removed its unlock condition. It needed quest stage ${String(value)} beaten, and this project has ${n} ${n === 1 ? 'stage' : 'stages'}.`);
+    note(warnings, eggName, `Removed its unlock condition. It needed quest stage ${shownValue(value)} beaten, and this project has ${n} ${n === 1 ? 'stage' : 'stages'}.`);
     return null;
   }
   if (type === 'connectionBattles') {
@@ -365,15 +429,17 @@ export function buildEggImport(
   const { eggs, monsterIds, enemyOnlyExcluded } = collectImportTrees(source, eggIds);
   for (const name of enemyOnlyExcluded) note(warnings, name, 'Not imported. Enemy-only monsters cannot take part in an evolution tree.');
   const matches = findNameMatches(source, target, eggIds);
+  const index = indexSource(source);
   const context: Context = {
-    source,
+    source: index,
     target,
+    variables: variablesById(target),
     decisions,
     matchesByKey: new Map(matches.map((match) => [match.key, match] as const)),
     idMap: new Map(),
     warnings
   };
-  const monsters = new Map(sourceMonsters(source).map((monster) => [monster.id, monster] as const));
+  const monsters = index.monsterById;
 
   const created: SourceMonster[] = [];
   const reused: SourceMonster[] = [];
@@ -392,7 +458,10 @@ export function buildEggImport(
   warnings.monstersReused = reused.length;
 
   const spriteMappings: SpriteCopy[] = [];
-  let nextSprite = Math.max((target.settings?.baseSpriteCount ?? 0) - 1, ...target.sprites.map((sprite) => sprite.id)) + 1;
+  // A loop, not Math.max(...ids): a full pool holds 65,536 ids, past what a call takes as arguments.
+  let nextSprite = (target.settings?.baseSpriteCount ?? 0) - 1;
+  for (const sprite of target.sprites) if (sprite.id > nextSprite) nextSprite = sprite.id;
+  nextSprite += 1;
   const allocate = (start: number | null, runSize: number): number | null => {
     if (start === null) return null;
     const dest = nextSprite;
@@ -408,6 +477,8 @@ export function buildEggImport(
 
   const takenMonsterNames = new Set(target.monster.map((monster) => monster.name));
   const catalog = target.statCatalog;
+  const catalogByKey = new Map<string, StatDef>();
+  for (const def of catalog) if (!catalogByKey.has(def.key)) catalogByKey.set(def.key, def);
   const newMonsters: Monster[] = created.map((monster, i) => {
     const id = context.idMap.get(monster.id)!;
     const name = uniqueName(monster.name, takenMonsterNames);
@@ -420,13 +491,12 @@ export function buildEggImport(
     for (const [key, value] of Object.entries(cleaned)) {
       stats[key] = value;
       if (value !== sourceStats[key]) {
-        const def = catalog.find((entry) => entry.key === key);
-        const label = def?.name ?? key;
+        const label = catalogByKey.get(key)?.name ?? key;
         note(warnings, name, `${label} had a value this project cannot use. The value has been ${value === null ? 'cleared' : 'reset to its default'}.`);
       }
     }
     for (const key of Object.keys(sourceStats)) {
-      if (key !== spriteIdKey && !catalog.some((def) => def.key === key)) warnings.droppedStatKeys.push(key);
+      if (key !== spriteIdKey && !catalogByKey.has(key)) warnings.droppedStatKeys.push(key);
     }
     for (const def of catalog) {
       if (def.key !== spriteIdKey && !Object.hasOwn(sourceStats, def.key)) warnings.defaultedStatKeys.push(def.name ?? def.key);
@@ -457,14 +527,15 @@ export function buildEggImport(
     return record;
   });
 
-  const label = (id: number) =>
-    newMonsters.find((monster) => monster.id === id)?.name ?? target.monster.find((monster) => monster.id === id)?.name ?? `#${id}`;
+  const targetMonsters = firstById(target.monster);
+  const newMonsterById = firstById(newMonsters);
+  const label = (id: number) => newMonsterById.get(id)?.name ?? targetMonsters.get(id)?.name ?? `#${id}`;
   const grafts: EggImportGraft[] = [];
   const linkTargets = new Map<number, Set<number>>();
   const defaultsSet = new Set<number>();
   for (const monster of reused) {
     const existingId = context.idMap.get(monster.id)!;
-    const existing = target.monster.find((record) => record.id === existingId);
+    const existing = targetMonsters.get(existingId);
     if (!existing) continue;
     let targets = linkTargets.get(existingId);
     if (!targets) {
@@ -533,7 +604,12 @@ export function buildEggImport(
   return { newMonsters, newEggs, grafts, spriteMappings, warnings, authorNames };
 }
 
-/** Whether every sprite id the plan gives lies inside the sprite id range. */
-export function planFitsSpriteIds(plan: EggImportPlan): boolean {
-  return plan.spriteMappings.every((copy) => copy.dest <= lastSpriteIdCeiling);
+/**
+ * Why the plan cannot be applied, or null when it can: the ids it gives out must stay within the
+ * 16-bit range that sprite and monster ids share.
+ */
+export function planOverflow(plan: EggImportPlan): string | null {
+  if (plan.newMonsters.some((monster) => monster.id >= monsterCap)) return 'Not enough monster ids are left for the imported monsters.';
+  if (plan.spriteMappings.some((copy) => copy.dest > lastSpriteIdCeiling)) return 'Not enough sprite ids are left for the imported sprites.';
+  return null;
 }

@@ -1,0 +1,182 @@
+import { describe, expect, it } from 'vitest';
+import { admitDocument, RefusedDocument } from './admit';
+import { createBackground, createEgg, createMonster, createQuestBattle, createQuestStage } from './factories';
+import { sampleRoster } from './fixtures/roster';
+import type { ProjectDocument } from './schema';
+
+type Loose = Record<string, any>;
+
+/** The document as a file would carry it: a fresh parse, nothing shared with the fixture. */
+function asRead(doc: unknown): Loose {
+  return JSON.parse(JSON.stringify(doc));
+}
+
+function damaged(change: (doc: Loose) => void): Loose {
+  const doc = asRead(sampleRoster());
+  change(doc);
+  return doc;
+}
+
+/** Saving writes the compact text; reopening must give that same text back. */
+function expectRoundTrip(admitted: ProjectDocument): void {
+  const saved = JSON.stringify(admitted);
+  expect(JSON.stringify(admitDocument(JSON.parse(saved)))).toBe(saved);
+}
+
+describe('the document gate refuses damage it cannot mend', () => {
+  it.each<[string, (doc: Loose) => void]>([
+    ['a document that is a list', () => {}],
+    ['no monster list', (doc) => delete doc.monster],
+    ['no background list', (doc) => (doc.backgrounds = 'none')],
+    ['more than 16 eggs', (doc) => (doc.eggs = Array.from({ length: 17 }, (_, i) => createEgg(i)))],
+    ['more than 16 backgrounds', (doc) => (doc.backgrounds = Array.from({ length: 17 }, (_, i) => createBackground(i)))],
+    ['more than 50 quest stages', (doc) => (doc.questStages = Array.from({ length: 51 }, (_, i) => createQuestStage(i)))],
+    ['more than 10 battles in a stage', (doc) => (doc.questStages[1].battles = Array.from({ length: 11 }, createQuestBattle))],
+    ['an egg that is not a record', (doc) => doc.eggs.push(7)],
+    ['stats that are not an object', (doc) => (doc.monster[1].stats = [1, 2])],
+    ['a stat value that is text', (doc) => (doc.monster[1].stats.power = '12')],
+    ['a name that is not text', (doc) => (doc.monster[2].name = { first: 'Blaze' })],
+    ['an egg name that is a number', (doc) => (doc.eggs[0].name = 5)],
+    ['an id that is not a whole number', (doc) => (doc.eggs[1].id = 1.5)],
+    ['a reference that is text', (doc) => (doc.eggs[0].hatchMonsterId = '0')],
+    ['an object as a condition variable', (doc) => (doc.monster[0].evoLinks[0].conditionSets[0].conditions[0].variableId = { toString: 0 })],
+    ['an object as an unlock value', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: { toString: 0 } })],
+    ['an unknown unlock type', (doc) => (doc.eggs[1].unlockCondition = { type: 'hatched', value: 1 })],
+    ['an unknown condition operator', (doc) => (doc.monster[0].evoLinks[0].conditionSets[0].conditions[0].op = '<')],
+    ['a condition variable that is a number', (doc) => doc.conditionVariables.push(5)],
+    ['two condition variables with one id', (doc) => doc.conditionVariables.push({ ...doc.conditionVariables[0] })],
+    ['two stat definitions with one key', (doc) => doc.statCatalog.push({ ...doc.statCatalog[3] })],
+    ['a stat definition of an unknown kind', (doc) => (doc.statCatalog[2].kind = 'colour')],
+    ['a negative base sprite count', (doc) => (doc.settings.baseSpriteCount = -1)],
+    ['a base sprite count that is text', (doc) => (doc.settings.baseSpriteCount = '613')],
+    ['an egg sprite past the last sprite id', (doc) => (doc.eggs[0].baseSpriteId = 65536)],
+    ['a monster sprite past the last sprite id', (doc) => (doc.monster[0].stats.spriteId = 70000)],
+    ['an unknown background mode', (doc) => (doc.backgrounds[0].mode = 'animated')],
+    ['an unknown time of day', (doc) => (doc.questStages[0].timeOfDay = 'dawn')],
+    ['credits that are not a list', (doc) => (doc.meta.credits = { text: 'x' })],
+    ['an author name that is not text', (doc) => (doc.meta.authorNames.x = 3)],
+    ['a size table that is an object', (doc) => (doc.firmwareProfile.spritePack.sizeTable = {})]
+  ])('%s', (name, change) => {
+    const doc = name === 'a document that is a list' ? [] : damaged(change);
+    expect(() => admitDocument(doc)).toThrow(RefusedDocument);
+  });
+
+  it('refuses more monsters than 16-bit ids can name', () => {
+    const doc = asRead(sampleRoster());
+    const pip = doc.monster[0];
+    doc.monster = Array.from({ length: 65537 }, (_, id) => ({ ...pip, id, evoLinks: [] }));
+    expect(() => admitDocument(doc)).toThrow(RefusedDocument);
+  });
+});
+
+describe('the document gate mends ids and references the way renumbering does', () => {
+  it.each<[string, (doc: Loose) => void, (doc: ProjectDocument) => void]>([
+    [
+      'two eggs with id 0',
+      (doc) => (doc.eggs[1].id = 0),
+      (doc) => expect(doc.eggs.map((egg) => [egg.id, egg.name])).toEqual([[0, 'Ember'], [1, 'Frost']])
+    ],
+    [
+      'egg ids that are not their positions',
+      (doc) => ((doc.eggs[0].id = 9), (doc.eggs[1].id = 4)),
+      (doc) => expect(doc.eggs.map((egg) => egg.id)).toEqual([0, 1])
+    ],
+    [
+      'two backgrounds with one id: references to it mean the later one, as after a move',
+      (doc) => (doc.backgrounds[0].id = 1),
+      (doc) => {
+        expect(doc.backgrounds.map((background) => background.id)).toEqual([0, 1]);
+        expect(doc.questStages[0].backgroundId).toBe(1);
+        expect(doc.settings.defaultBackgroundId).toBeNull();
+      }
+    ],
+    [
+      'two quest stages with one id',
+      (doc) => (doc.questStages[1].id = 0),
+      (doc) => expect(doc.questStages.map((stage) => stage.id)).toEqual([0, 1])
+    ],
+    [
+      'a stage on a background that is not there',
+      (doc) => (doc.questStages[0].backgroundId = 7),
+      (doc) => expect([doc.questStages[0].backgroundId, doc.questStages[0].timeOfDay]).toEqual([null, null])
+    ],
+    [
+      'a condition on a background that is not there',
+      (doc) => (doc.monster[1].evoLinks[0].conditionSets[1].conditions[0].value = 5),
+      (doc) => expect(doc.monster[1].evoLinks[0].conditionSets[1]).toEqual({ conditions: [], name: 'Night' })
+    ],
+    [
+      'two monsters with one id: every reference to it means the later one',
+      (doc) => (doc.monster[2].id = 1),
+      (doc) => {
+        expect(doc.monster.map((monster) => monster.id)).toEqual([0, 1, 2, 3]);
+        expect(doc.monster[0].evoLinks[0].targetId).toBe(2);
+        expect(doc.monster[0].defaultEvolutionId).toBe(2);
+      }
+    ],
+    [
+      'references to monsters that are not there',
+      (doc) => {
+        doc.eggs[0].hatchMonsterId = 40;
+        doc.eggs[1].unlockCondition.value = 41;
+        doc.monster[0].evoLinks[0].targetId = 42;
+        doc.questStages[0].battles[1].monsterId = 43;
+      },
+      (doc) => {
+        expect(doc.eggs[0].hatchMonsterId).toBeNull();
+        expect(doc.eggs[1].unlockCondition).toBeNull();
+        expect(doc.monster[0].evoLinks).toEqual([]);
+        expect(doc.questStages[0].battles[1].monsterId).toBeNull();
+      }
+    ],
+    [
+      'a default background that is not there',
+      (doc) => (doc.settings.defaultBackgroundId = 12),
+      (doc) => expect(doc.settings.defaultBackgroundId).toBeNull()
+    ],
+    [
+      'an unlock that needs more quest stages than there are',
+      (doc) => (doc.backgrounds[1].unlockCondition.value = 3),
+      (doc) => expect(doc.backgrounds[1].unlockCondition).toBeNull()
+    ],
+    [
+      'a stored sprite list that is not one',
+      (doc) => (doc.sprites = [{ id: -1, width: 'wide' }]),
+      (doc) => expect(doc.sprites).toEqual([])
+    ]
+  ])('%s', (_, change, expectMended) => {
+    const admitted = admitDocument(damaged(change));
+    expectMended(admitted);
+    expectRoundTrip(admitted);
+  });
+
+  it('leaves a sound document as it was, keys the program does not know included', () => {
+    const doc = asRead(sampleRoster());
+    doc.monster[0].futureField = { nested: [1, 'two'] };
+    const text = JSON.stringify(doc);
+    expect(JSON.stringify(admitDocument(doc))).toBe(text);
+  });
+
+  it('brings an old document up to date before judging it', () => {
+    const doc = damaged((old) => {
+      delete old.settings.defaultBackgroundId;
+      old.meta.credits = ['Ann', 'Bo'];
+      delete old.monster[0].authors;
+      old.conditionVariables = old.conditionVariables.filter((variable: Loose) => variable.id !== 'trainings');
+    });
+    const admitted = admitDocument(doc);
+    expect(admitted.settings.defaultBackgroundId).toBe(0);
+    expect(admitted.meta.credits).toEqual([
+      { text: 'Ann', authorId: null },
+      { text: 'Bo', authorId: null }
+    ]);
+    expect(admitted.conditionVariables.at(-1)?.id).toBe('trainings');
+    expectRoundTrip(admitted);
+  });
+
+  it('takes a monster list of 65,536, the most that ids can name', () => {
+    const doc = asRead(sampleRoster());
+    doc.monster = Array.from({ length: 65536 }, (_, id) => createMonster(id, `M${id}`, '#000000', doc.statCatalog));
+    expect(admitDocument(doc).monster).toHaveLength(65536);
+  });
+});

@@ -1,0 +1,311 @@
+// The one gate for a document that comes in from a project file, for opening it and for importing
+// eggs from it alike. Anyone can write a project file, so nothing of one reaches the page before
+// it has been brought up to date and checked against the document's rules. Ids that stray from
+// their positions and references that lead nowhere are mended the way the program's own
+// renumbering mends them after a move; every other kind of damage refuses the whole document.
+
+import { backgroundCap, battleCap, eggCap, lastSpriteIdCeiling, maxBaseSpriteCount, monsterCap, questStageCap } from './limits';
+import { migrateProject } from './migrate';
+import { renumberBackgrounds, renumberEggs, renumberMonsters, renumberQuestStages } from './renumber';
+import type { ProjectDocument } from './schema';
+import { conditionOps, isPlainObject, isWholeIn, ownValue } from './values';
+
+/** Why a document was refused, for the console; the user is told only that the file is not valid. */
+export class RefusedDocument extends Error {
+  /** Where in the document, outermost first; filled in on the way out, so a sound document costs no paths. */
+  readonly path: (string | number)[] = [];
+
+  override get message(): string {
+    return this.path.length === 0 ? this.reason : `${this.path.join('.')}: ${this.reason}`;
+  }
+
+  constructor(readonly reason: string) {
+    super(reason);
+  }
+}
+
+function refuse(reason: string): never {
+  throw new RefusedDocument(reason);
+}
+
+/** Names the part whose check failed; checks call it from their catch, so a sound part pays nothing. */
+function within(key: string | number, error: unknown): never {
+  if (error instanceof RefusedDocument) error.path.unshift(key);
+  throw error;
+}
+
+/**
+ * The document, migrated and with every id equal to its position, or a `RefusedDocument`. Takes
+ * the parsed JSON as it came (the base sprite count already clamped) and changes it in place. What
+ * passes saves and reopens as the same document, so a user's own save never makes a file that the
+ * program refuses.
+ */
+export function admitDocument(raw: unknown): ProjectDocument {
+  if (!isPlainObject(raw)) refuse('the document is not an object');
+  // JSON reads a number too large for a double as Infinity, which saving writes as null.
+  refuseNonFinite(raw);
+  try {
+    migrateProject(raw as unknown as ProjectDocument);
+  } catch (error) {
+    refuse(error instanceof Error ? error.message : 'the migration failed');
+  }
+  checkDocument(raw);
+  const document = raw as unknown as ProjectDocument;
+  // The stored list is never trusted: the open replaces it with the working folder's.
+  if (!isSpriteList(document.sprites)) document.sprites = [];
+  renumberMonsters(document);
+  renumberEggs(document);
+  renumberBackgrounds(document);
+  renumberQuestStages(document);
+  return document;
+}
+
+function refuseNonFinite(root: unknown): void {
+  // A loop, not recursion: the depth of a crafted file must not decide whether the check ends.
+  const pending: unknown[] = [root];
+  while (pending.length > 0) {
+    const value = pending.pop();
+    if (typeof value === 'number') {
+      if (!Number.isFinite(value)) refuse('a number is out of range');
+    } else if (Array.isArray(value)) {
+      for (const item of value) pending.push(item);
+    } else if (isPlainObject(value)) {
+      for (const item of Object.values(value)) pending.push(item);
+    }
+  }
+}
+
+type Check = (value: unknown) => void;
+
+const text: Check = (value) => {
+  if (typeof value !== 'string') refuse('not text');
+};
+const number: Check = (value) => {
+  if (typeof value !== 'number') refuse('not a number');
+};
+const boolean: Check = (value) => {
+  if (typeof value !== 'boolean') refuse('not true or false');
+};
+const textOrNumber: Check = (value) => {
+  if (typeof value !== 'string' && typeof value !== 'number') refuse('neither text nor a number');
+};
+const anything: Check = () => {};
+
+function whole(min: number, max?: number): Check {
+  return (value) => {
+    if (!isWholeIn(value, min, max)) refuse(`not a whole number from ${min}${max === undefined ? '' : ` to ${max}`}`);
+  };
+}
+
+function orNull(check: Check): Check {
+  return (value) => {
+    if (value !== null) check(value);
+  };
+}
+
+function oneOf(...values: unknown[]): Check {
+  return (value) => {
+    if (!values.includes(value)) refuse(`none of ${values.join(', ')}`);
+  };
+}
+
+function list(item: Check, cap = Infinity): Check {
+  return (value) => {
+    if (!Array.isArray(value)) refuse('not a list');
+    if (value.length > cap) refuse(`more than ${cap} entries`);
+    for (let i = 0; i < value.length; i++) {
+      try {
+        item(value[i]);
+      } catch (error) {
+        within(i, error);
+      }
+    }
+  };
+}
+
+function map(item: Check): Check {
+  return (value) => {
+    if (!isPlainObject(value)) refuse('not an object');
+    for (const key in value) {
+      if (!Object.hasOwn(value, key)) continue;
+      try {
+        item(value[key]);
+      } catch (error) {
+        within(key, error);
+      }
+    }
+  };
+}
+
+/** Required keys must be there with their type; optional ones only when present. Unknown keys stay. */
+function record(required: Record<string, Check>, optional: Record<string, Check> = {}): Check {
+  const requiredChecks = Object.entries(required);
+  const optionalChecks = Object.entries(optional);
+  return (value) => {
+    if (!isPlainObject(value)) refuse('not an object');
+    for (const [key, check] of requiredChecks) {
+      try {
+        check(ownValue(value, key));
+      } catch (error) {
+        within(key, error);
+      }
+    }
+    for (const [key, check] of optionalChecks) {
+      if (!Object.hasOwn(value, key)) continue;
+      try {
+        check(value[key]);
+      } catch (error) {
+        within(key, error);
+      }
+    }
+  };
+}
+
+/** Lists that the page draws keyed by one field must not repeat it. */
+function uniqueBy(key: string, check: Check): Check {
+  return (value) => {
+    check(value);
+    const seen = new Set<unknown>();
+    for (const entry of value as Record<string, unknown>[]) {
+      if (seen.has(entry[key])) refuse(`repeats the ${key} ${String(entry[key])}`);
+      seen.add(entry[key]);
+    }
+  };
+}
+
+const id = whole(0);
+const reference = orNull(whole(0));
+const spriteId = orNull(whole(0, lastSpriteIdCeiling));
+const authors = list(text);
+
+const raisedUnlock = record({ type: anything, value: reference });
+const countedUnlock = record({ type: anything, value: number });
+const unlockCondition = orNull((value) => {
+  const type = isPlainObject(value) ? ownValue(value, 'type') : undefined;
+  if (type === 'monsterRaised') raisedUnlock(value);
+  else if (type === 'connectionBattles' || type === 'questBeaten') countedUnlock(value);
+  else refuse('not an unlock condition');
+});
+
+const condition = record({ variableId: text, op: oneOf(...conditionOps), value: number });
+const conditionSet = record({ conditions: list(condition) }, { name: text });
+const evoLink = record({ targetId: id, conditionSets: list(conditionSet), authors });
+
+const statDef = record(
+  { key: text },
+  {
+    name: text,
+    kind: oneOf('sprite', 'enum', 'number', 'attackId'),
+    order: number,
+    min: number,
+    max: number,
+    default: orNull(number),
+    frames: number,
+    enemyStat: boolean,
+    options: list(record({ value: number, label: text }, { hidden: boolean }))
+  }
+);
+
+const conditionVariable = record(
+  {
+    id: text,
+    name: text,
+    kind: oneOf('number', 'background', 'boolean'),
+    min: number,
+    max: (value) => {
+      if (typeof value === 'number') return;
+      const bound = isPlainObject(value) ? (ownValue(value, 'bound') ?? ownValue(value, 'stat')) : undefined;
+      if (typeof bound !== 'string') refuse('not a bound');
+    }
+  },
+  { hexId: number, flag: number }
+);
+
+const egg = record({
+  id,
+  name: text,
+  baseSpriteId: spriteId,
+  hatchMonsterId: reference,
+  unlockCondition,
+  authors
+});
+
+const background = record({
+  id,
+  name: text,
+  mode: oneOf('static', 'timeShifted'),
+  spriteId,
+  unlockCondition
+});
+
+const questStage = record({
+  id,
+  backgroundId: reference,
+  timeOfDay: orNull(oneOf('day', 'twilight', 'night')),
+  battles: list(record({ monsterId: reference, power: number }), battleCap)
+});
+
+const meta = record({
+  rosterTitle: text,
+  version: text,
+  authorNames: map(text),
+  editors: authors,
+  credits: list(record({ text, authorId: orNull(text) }))
+});
+
+const documentParts = record({
+  meta,
+  settings: record({ baseSpriteCount: whole(0, maxBaseSpriteCount), defaultBackgroundId: reference }),
+  firmwareProfile: record({ spritePack: record({ base: textOrNumber, sizeTable: textOrNumber, count: number }) }),
+  statCatalog: uniqueBy('key', list(statDef)),
+  eggs: list(egg, eggCap),
+  backgrounds: list(background, backgroundCap),
+  questStages: list(questStage, questStageCap),
+  conditionVariables: uniqueBy('id', list(conditionVariable))
+});
+
+function checkDocument(raw: Record<string, unknown>): void {
+  documentParts(raw);
+  // A sprite field holds the first id of a run, so a sprite stat must be a sprite id like any other.
+  const spriteStats = (raw.statCatalog as Record<string, unknown>[]).filter((def) => def.kind === 'sprite').map((def) => def.key as string);
+  const stats: Check = (value) => {
+    map(orNull(number))(value);
+    const values = value as Record<string, unknown>;
+    for (const key of spriteStats) {
+      if (!Object.hasOwn(values, key)) continue;
+      try {
+        spriteId(values[key]);
+      } catch (error) {
+        within(key, error);
+      }
+    }
+  };
+  const monster = record({
+    id,
+    name: text,
+    color: text,
+    enemyOnly: boolean,
+    stats,
+    evoLinks: list(evoLink),
+    defaultEvolutionId: reference,
+    authors
+  });
+  try {
+    list(monster, monsterCap)(raw.monster);
+  } catch (error) {
+    within('monster', error);
+  }
+}
+
+function isSpriteList(value: unknown): boolean {
+  return (
+    Array.isArray(value) &&
+    value.every(
+      (sprite) =>
+        isPlainObject(sprite) &&
+        isWholeIn(ownValue(sprite, 'id'), 0, lastSpriteIdCeiling) &&
+        isWholeIn(ownValue(sprite, 'width'), 1) &&
+        isWholeIn(ownValue(sprite, 'height'), 1)
+    )
+  );
+}
