@@ -10,37 +10,12 @@ import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { pngBytes } from './images.mjs';
 import { buildSettings, sealClipWith } from './outsideClip.mjs';
-import { Key, find, graphReady, hasText, press, shot, until, waitFor, withEvidence } from './page.mjs';
+import { Key, answer, click, clickFree, dialogText, dialogXpath, find, graphReady, hasText, menu, noDialog, press, shot, tab, until, waitFor, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const SOURCE = 'Sunward Roster';
 const TARGET = 'Tidewater Roster';
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
-
-/** Clicks the element once nothing lies over its middle (a closing overlay, a fading toast). */
-async function clickFree(app, element, what) {
-  await until(
-    app,
-    `const el = arguments[0];
-     const r = el.getBoundingClientRect();
-     const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-     return top !== null && (el === top || el.contains(top) || top.contains(el));`,
-    `${what} free to click`,
-    element
-  );
-  await element.click();
-}
-
-async function click(app, xpath, what) {
-  await clickFree(app, await find(app, xpath, what), what);
-}
-
-const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
-
-async function menu(app, name, row) {
-  await click(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`);
-  await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`);
-}
 
 /** Right-clicks the element; answers the rows of the menu that opens. */
 async function contextMenuRows(app, xpath, where = 'middle') {
@@ -66,21 +41,6 @@ async function closeMenu(app) {
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
 }
-
-const dialogXpath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
-
-/** The open dialog with this title, settled where it stays; answers its text. */
-async function dialogText(app, title) {
-  const dialog = await find(app, dialogXpath(title), `dialog "${title}"`);
-  await until(app, `return arguments[0].getAnimations().length === 0`, 'the dialog to settle', dialog);
-  return app.exec(`return arguments[0].innerText.replace(/\\s+/g, ' ').trim()`, dialog);
-}
-
-async function answer(app, title, label) {
-  await click(app, `${dialogXpath(title)}//button[${hasText(label)}]`, `"${label}" in "${title}"`);
-}
-
-const noDialog = (app) => until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');
 
 async function clipboardClip(app) {
   return waitFor(async () => {

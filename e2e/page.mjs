@@ -103,3 +103,43 @@ export async function withEvidence(app, name, steps) {
     throw error;
   }
 }
+
+/** Clicks the element once nothing lies over its middle (a closing overlay, a fading toast). */
+export async function clickFree(app, element, what) {
+  await until(
+    app,
+    `const el = arguments[0];
+     const r = el.getBoundingClientRect();
+     const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+     return top !== null && (el === top || el.contains(top) || top.contains(el));`,
+    `${what} free to click`,
+    element
+  );
+  await element.click();
+}
+
+export async function click(app, xpath, what) {
+  await clickFree(app, await find(app, xpath, what), what);
+}
+
+export const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
+
+export async function menu(app, name, row) {
+  await click(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`);
+  await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`);
+}
+
+export const dialogXpath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
+
+/** The open dialog with this title, settled where it stays; answers its text. */
+export async function dialogText(app, title) {
+  const dialog = await find(app, dialogXpath(title), `dialog "${title}"`);
+  await until(app, `return arguments[0].getAnimations().length === 0`, 'the dialog to settle', dialog);
+  return app.exec(`return arguments[0].innerText.replace(/\\s+/g, ' ').trim()`, dialog);
+}
+
+export async function answer(app, title, label) {
+  await click(app, `${dialogXpath(title)}//button[${hasText(label)}]`, `"${label}" in "${title}"`);
+}
+
+export const noDialog = (app) => until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');

@@ -1,0 +1,101 @@
+// Project files are untrusted: anyone can seal one. A file that breaks the roster's rules must
+// either open whole, its ids mended, or be refused leaving the open project exactly as it was,
+// and the egg import must read the same file through the same gate and leave saving working.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { startApp } from './harness.mjs';
+import { Key, answer, click, dialogText, dialogXpath, find, hasText, menu, noDialog, press, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
+import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
+
+const titleField = `//input[@id=//label[${hasText('Title')}]/@for]`;
+
+function roster(doc, names, eggs) {
+  doc.monster = names.map((name, id) => monsterRecord(doc, { id, name }));
+  doc.monster[0].evoLinks = [linkRecord(1)];
+  doc.eggs = eggs;
+}
+
+test('a crafted project file with eggs that repeat an id, opened and imported in the real program', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'document-gate', async () => {
+    const blank = await createBlankProject(app);
+    const edited = await writeSeededProject(app, blank, 'Edited Roster', (doc) =>
+      roster(doc, ['Pip', 'Pyre'], [eggRecord({ id: 0, name: 'Nest', hatchMonsterId: 0 })])
+    );
+    const crafted = await writeSeededProject(app, blank, 'Crafted Roster', (doc) =>
+      roster(doc, ['Pip', 'Pyre'], [
+        eggRecord({ id: 0, name: 'Alpha', hatchMonsterId: 0 }),
+        eggRecord({ id: 0, name: 'Beta', hatchMonsterId: 1 })
+      ])
+    );
+    const broken = await writeSeededProject(app, blank, 'Broken Roster', (doc) => {
+      doc.eggs = Array.from({ length: 17 }, (_, id) => eggRecord({ id, name: `Egg ${id}` }));
+    });
+
+    await openProjectFile(app, edited, 'Edited Roster');
+    // An edit that is not saved: a refused open must keep it.
+    assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text: ' draft' }), { ok: true, value: null });
+    await (await find(app, titleField, 'the title field')).click();
+    await press(app, Key.END);
+    await press(app, Key.CONTROL, 'v');
+    await waitTitle(app, '*Edited Roster draft - Nimbrel App');
+
+    // The guard asks first; the edit is kept in the page whatever the open then does.
+    await app.answerDialogs([broken]);
+    await menu(app, 'File', 'Open Project…');
+    await answer(app, 'Unsaved changes', "Don't Save");
+    assert.match(await dialogText(app, 'Action failed'), /Could not open "Broken Roster"\. That file is not a valid Nimbrel project\./);
+    await answer(app, 'Action failed', 'OK');
+    await noDialog(app);
+    await waitTitle(app, '*Edited Roster draft - Nimbrel App');
+    assert.equal(await app.exec('return arguments[0].value', await find(app, titleField)), 'Edited Roster draft');
+
+    // The crafted file opens whole: the eggs take the ids of their places, and every part of the
+    // page shows the new project.
+    await app.answerDialogs([crafted]);
+    await menu(app, 'File', 'Open Project…');
+    await answer(app, 'Unsaved changes', "Don't Save");
+    await waitTitle(app, 'Crafted Roster - Nimbrel App');
+    await noDialog(app);
+    await tab(app, 'Eggs');
+    await until(
+      app,
+      `const panel = document.querySelector('[role=tabpanel]:not([hidden])');
+       return panel && panel.innerText.includes('Alpha') && panel.innerText.includes('Beta')`,
+      'both eggs listed'
+    );
+    const status = await app.exec(`return document.querySelector('.status-bar').innerText.replace(/\\s+/g, ' ')`);
+    assert.match(status, /Crafted Roster .*2 eggs 2 monsters/);
+
+    // The same file as the import's source: both eggs offered, one imported, then saved.
+    await app.answerDialogs([crafted]);
+    await menu(app, 'File', 'Import from .nmbr file…');
+    const picker = await dialogText(app, 'Import Eggs');
+    assert.match(picker, /Alpha #0 · 2 monsters/);
+    assert.match(picker, /Beta #1 · 1 monsters/);
+    await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText('Beta')}]]//input`, 'egg Beta');
+    await answer(app, 'Import Eggs', 'Import');
+    await dialogText(app, 'Name match');
+    await answer(app, 'Name match', 'Reuse existing');
+    assert.match(await dialogText(app, 'Import complete'), /Imported 1 egg, 1 monster \(1 reused\)\./);
+    await answer(app, 'Import complete', 'OK');
+    await noDialog(app);
+    await waitTitle(app, '*Crafted Roster - Nimbrel App');
+
+    await press(app, Key.CONTROL, 's');
+    await waitTitle(app, 'Crafted Roster - Nimbrel App');
+    const saved = await waitFor(async () => {
+      const read = await app.invoke('load_project', { path: crafted });
+      return read.ok ? JSON.parse(read.value) : null;
+    }, 'the saved file');
+    assert.deepEqual(
+      saved.eggs.map((egg) => [egg.id, egg.name]),
+      [
+        [0, 'Alpha'],
+        [1, 'Beta'],
+        [2, 'Beta (new)']
+      ]
+    );
+  });
+});
