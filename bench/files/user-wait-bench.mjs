@@ -4,8 +4,7 @@
 // during the same action (goal: at most 1.5 times). A project of 613 sprites (64 × 64 PNGs) and
 // the realistic roster of 1,000 monsters.
 // Usage: scripts/build.sh bench && node bench/files/user-wait-bench.mjs [build folder, default build/bench]
-import { spawnSync } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,47 +13,11 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = resolve(repo, process.argv[2] ?? 'build/bench');
 process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
-const { pngBytes } = await import('../../e2e/images.mjs');
 const { By, Key, find, hasText, until } = await import('../../e2e/page.mjs');
+const { makeProject, median, must, realisticJson } = await import('../common/realisticProject.mjs');
 
 const SPRITES = 613;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 9);
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function realisticJson(out) {
-  const r = spawnSync('npx', ['vite-node', '../bench/web/write-realistic-document.ts', out, String(SPRITES)], {
-    cwd: join(repo, 'web'),
-    encoding: 'utf8',
-  });
-  if (r.status !== 0) throw new Error(`the realistic document could not be written: ${r.stderr}`);
-  return readFile(out, 'utf8');
-}
-
-/** 64 different sprite-like PNGs, reused round the ids. */
-function spritePngs() {
-  return Array.from({ length: 64 }, (_, n) =>
-    pngBytes(64, 64, (x, y) => {
-      const inside = (x - 32) ** 2 + (y - 32) ** 2 < 24 ** 2;
-      return [(n * 37 + x * 2) & 255, (n * 11 + y * 3) & 255, (x * y) & 31, inside ? 255 : 0];
-    })
-  );
-}
-
-async function must(app, name, args) {
-  const r = await app.invoke(name, args);
-  if (!r.ok) throw new Error(`${name}: ${r.error}`);
-  return r.value;
-}
-
-/** Writes the project file through the program itself, then leaves the working folder empty. */
-async function makeProject(app, path, json) {
-  const listing = JSON.parse(JSON.stringify(await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 })));
-  const pngs = spritePngs();
-  for (let id = 0; id < SPRITES; id++) await writeFile(join(listing.dir, `${id}.png`), pngs[id % pngs.length]);
-  await must(app, 'save_project', { path, projectJson: json });
-  await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 });
-}
 
 /**
  * Arms a watcher in the page: it notes the time of the next event of the kind, then checks the
@@ -97,9 +60,9 @@ async function run() {
   const scratch = await mkdtemp(join(tmpdir(), 'nimbrel-wait-bench-'));
   const app = await startApp();
   try {
-    const json = await realisticJson(join(scratch, 'document.json'));
+    const json = await realisticJson(join(scratch, 'document.json'), SPRITES);
     const project = join(scratch, 'Benchmark.nmbr');
-    await makeProject(app, project, json);
+    await makeProject(app, project, json, SPRITES);
     const figures = { open: [], openCommands: [], save: [], saveCommands: [] };
     const detail = { open: {}, save: {} };
     const openButton = `//button[contains(normalize-space(.), 'Open Project')]`;

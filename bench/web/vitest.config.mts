@@ -16,6 +16,8 @@ export default {
     environment: 'jsdom',
     dir: fileURLToPath(new URL('.', import.meta.url)),
     include: ['**/*.bench.ts'],
+    // One file at a time: benchmarks in parallel workers disturb each other's figures.
+    fileParallelism: false,
     testTimeout: 600_000
   }
 };

@@ -1,0 +1,47 @@
+// The realistic project the real-window benchmarks open: the realistic roster (written by the
+// front end's own factories) over a working folder of sprite-like PNGs, sealed into a project file
+// by the program's own save command.
+import { spawnSync } from 'node:child_process';
+import { readFile, writeFile } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { pngBytes } from '../../e2e/images.mjs';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+/** The realistic roster's JSON text, written to `out`: `sprites` in its list, `monsters` monsters. */
+export function realisticJson(out, sprites, monsters = 1000) {
+  const r = spawnSync('npx', ['vite-node', '../bench/web/write-realistic-document.ts', out, String(sprites), String(monsters)], {
+    cwd: join(repo, 'web'),
+    encoding: 'utf8'
+  });
+  if (r.status !== 0) throw new Error(`the realistic document could not be written: ${r.stderr}`);
+  return readFile(out, 'utf8');
+}
+
+/** 64 different sprite-like PNGs, reused round the ids. */
+export function spritePngs() {
+  return Array.from({ length: 64 }, (_, n) =>
+    pngBytes(64, 64, (x, y) => {
+      const inside = (x - 32) ** 2 + (y - 32) ** 2 < 24 ** 2;
+      return [(n * 37 + x * 2) & 255, (n * 11 + y * 3) & 255, (x * y) & 31, inside ? 255 : 0];
+    })
+  );
+}
+
+export async function must(app, name, args) {
+  const r = await app.invoke(name, args);
+  if (!r.ok) throw new Error(`${name}: ${r.error}`);
+  return r.value;
+}
+
+/** Writes the project file through the program itself, then leaves the working folder empty. */
+export async function makeProject(app, path, json, sprites) {
+  const listing = JSON.parse(JSON.stringify(await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 })));
+  const pngs = spritePngs();
+  for (let id = 0; id < sprites; id++) await writeFile(join(listing.dir, `${id}.png`), pngs[id % pngs.length]);
+  await must(app, 'save_project', { path, projectJson: json });
+  await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 });
+}
+
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
