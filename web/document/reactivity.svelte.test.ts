@@ -57,3 +57,24 @@ test('every commit, undo and redo hands out fresh records', () => {
   store.undo();
   expect(store.monstersById.get(0)).toBe(store.data.monster[0]);
 });
+
+// Views over a part the step did not touch must see the same objects, or every mounted panel
+// redraws on a keystroke in one monster's name.
+test.each<[string, (store: ProjectStore) => void, string[]]>([
+  ['a monster name', (store) => store.setMonsterName(0, 'Renamed'), ['monster']],
+  ['an egg name', (store) => store.setEggName(0, 'Sun'), ['eggs']],
+  ['the roster title', (store) => store.setRosterTitle('Title'), ['meta']],
+  ['a new quest stage', (store) => store.addQuestStage(), ['questStages']]
+])('a step on %s renews that part alone', (_, step, renewed) => {
+  const store = new ProjectStore();
+  store.addMonster();
+  store.addEgg();
+  const before = { ...store.data } as Record<string, unknown>;
+  const text = JSON.stringify(store.data);
+  step(store);
+  const after = store.data as unknown as Record<string, unknown>;
+  const changed = Object.keys(after).filter((key) => after[key] !== before[key]);
+  expect(changed).toEqual(renewed);
+  store.undo();
+  expect(JSON.stringify(store.data)).toBe(text);
+});

@@ -5,8 +5,9 @@
 // every step, and doing that through proxies costs thirty times more. Only the store's own
 // operations change it, each ending in one `commit`; every commit, undo and redo hands out a
 // fresh tree, parsed from the step's snapshot, so that readers (lists over records included) see
-// changed records as new objects and redraw. Monsters that did not change stay the same objects,
-// so a step costs what it changed, not what the roster holds. Code that holds a record across a
+// changed records as new objects and redraw. Monsters and top-level parts (eggs, quest stages,
+// catalogs...) that did not change stay the same objects, so a step costs what it changed, not
+// what the roster holds, and readers of what did not change do no work. Code that holds a record across a
 // store change must look it up again.
 
 import { removeAuthor, stampAuthor, stampSave, syncAuthorName, type AuthorSource } from './authorship';
@@ -111,8 +112,15 @@ export class ProjectStoreCore {
     new Map((this.#spriteList ?? []).map((sprite) => [sprite.id, sprite]))
   );
 
-  /** Built once per step, so that views looking up many monsters do not each search the list. */
-  readonly monstersById: ReadonlyMap<number, Monster> = $derived(new Map(this.data.monster.map((m) => [m.id, m])));
+  /**
+   * Built once per step, so that views looking up many monsters (a quest gallery looks up every
+   * battle's) do not each search the list. The first record of an id wins, as in `getMonster`.
+   */
+  readonly monstersById: ReadonlyMap<number, Monster> = $derived.by(() => {
+    const byId = new Map<number, Monster>();
+    for (const monster of this.data.monster) if (!byId.has(monster.id)) byId.set(monster.id, monster);
+    return byId;
+  });
 
   /** What the pool figures need from the sprite list, so a plain edit does not walk it again. */
   readonly #spriteTotals = $derived.by(() => {
@@ -156,7 +164,7 @@ export class ProjectStoreCore {
   readonly atQuestStageCap = $derived(this.questStageCount >= questStageCap);
 
   getMonster(id: number): Monster | undefined {
-    return this.data.monster.find((record) => record.id === id);
+    return this.monstersById.get(id);
   }
 
   getEgg(id: number): Egg | undefined {
@@ -245,10 +253,9 @@ export class ProjectStoreCore {
   saveText(): SaveText {
     const snapshot = this.#history.current;
     const sprites = this.#currentSpritesText();
-    // The snapshot already holds every monster's text; only a document whose two lists are
-    // missing (the snapshot would then name them where the document has no key) is serialised anew.
-    const whole = Array.isArray(this.#data.monster) && Array.isArray(this.#data.sprites);
-    const json = (whole ? snapshotText(snapshot, sprites) : null) ?? this.serialize();
+    // The snapshot already holds every part's text; only a document without a sprite list (the
+    // snapshot would then name it where the document has no key) is serialised anew.
+    const json = Array.isArray(this.#data.sprites) ? snapshotText(snapshot, sprites) : this.serialize();
     return { json, snapshot, spritesText: sprites };
   }
 
