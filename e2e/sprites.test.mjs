@@ -280,6 +280,44 @@ async function spriteRoad(app) {
   await shot(app, 'sprites-65536-top');
 }
 
+test('an opened project starts the Sprites tab without a selection', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'sprites-reopened', () => freshSelectionRoad(app));
+});
+
+async function freshSelectionRoad(app) {
+  const project = join(app.xdg.root, 'Tail.nmbr');
+  await app.answerDialogs([project]);
+  await press(app, '+ New Project');
+  await until(app, `return location.pathname === '/project'`, 'the editor');
+  await openSpritesTab(app);
+  for (const last of ['#613', '#614', '#615']) {
+    await press(app, 'Add');
+    await waitLastCell(app, last);
+  }
+  await clickCell(app, 613);
+  await clickCell(app, 615, Key.SHIFT);
+  await until(app, `return document.querySelector('.sprites-tab .selected-count')?.textContent === '3 selected'`, '3 selected');
+  assert.equal(await (await button(app, 'Delete')).isEnabled(), true);
+  await ctrl(app, 's');
+  await waitSaved(app);
+
+  // The same file opened again ends its pool at the same id, so a kept selection would still be
+  // a deletable tail. An open shows the Overview tab first.
+  await app.answerDialogs([project]);
+  await menu(app, 'File', 'Open Project…');
+  await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent.trim() === 'Overview'`, 'the project opened');
+  await openSpritesTab(app);
+  await waitLastCell(app, '#615');
+  await until(
+    app,
+    `return !document.querySelector('.sprites-tab .selected-count') && !document.querySelector('.sprites-tab .sprite-cell[aria-pressed=true]')`,
+    'no sprite selected'
+  );
+  assert.equal(await (await button(app, 'Delete')).isEnabled(), false);
+}
+
 test('moving through the sprite grid with the keys', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());

@@ -69,6 +69,7 @@ export class ProjectStoreCore {
 
   #creditRemoved = false;
   #author: AuthorSource | null = null;
+  #generation = $state(0);
 
   constructor(options: ProjectStoreOptions = {}) {
     this.#now = options.now ?? (() => performance.now());
@@ -104,6 +105,11 @@ export class ProjectStoreCore {
 
   get spriteRev(): number {
     return this.#spriteRev;
+  }
+
+  /** Counts the documents put in place (new, opened, closed): views that belong to one start anew. */
+  get generation(): number {
+    return this.#generation;
   }
 
   // ---- derived ----
@@ -284,6 +290,7 @@ export class ProjectStoreCore {
   }
 
   #replaceDocument(doc: ProjectDocument, path: string | null): void {
+    this.#generation++;
     this.#creditRemoved = false;
     this.#setData(doc);
     this.currentPath = path;
