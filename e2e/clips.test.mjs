@@ -228,16 +228,16 @@ async function battleRoad(app, paths) {
   await openProjectFile(app, paths.source, SOURCE);
   await questStage(app);
   await setClipboard(app, '');
-  assert.deepEqual(await contextMenuRows(app, `${battlePane}//*[@role='option'][@data-record-id='0']`), ['Copy Battle', 'Delete']);
-  await chooseRow(app, 'Copy Battle');
+  assert.deepEqual(await contextMenuRows(app, `${battlePane}//*[@role='option'][@data-record-id='0']`), ['Copy battle', 'Delete']);
+  await chooseRow(app, 'Copy battle');
   await clipboardClip(app);
 
   await openProjectFile(app, paths.target, TARGET);
   await questStage(app);
   // Copied as #1 "Cinderpaw"; here #1 is Ashwing and Cinderpaw is #0: asked each time.
   for (const choice of ['Use matched', 'Keep original']) {
-    assert.deepEqual(await contextMenuRows(app, battlePane, 'bottom'), ['Add battle', 'Paste Battle']);
-    await chooseRow(app, 'Paste Battle');
+    assert.deepEqual(await contextMenuRows(app, battlePane, 'bottom'), ['Add battle', 'Paste battle']);
+    await chooseRow(app, 'Paste battle');
     assert.match(
       await dialogText(app, 'Reference conflict'),
       /references Cinderpaw — copied as #1\. Here that points to Ashwing \(#1\), but a matching entry exists at Cinderpaw \(#0\)\./
@@ -246,11 +246,18 @@ async function battleRoad(app, paths) {
     await noDialog(app);
   }
   await until(app, `return document.querySelectorAll('.battle-pane [role=option]').length === 2`, 'two pasted battles');
+  // A stage's own menu pastes the battle into that stage.
+  const stageRow = `${panel}//*[@role='listbox'][@aria-label='Quest stages']//*[@role='option'][@data-record-id='0']`;
+  assert.deepEqual(await contextMenuRows(app, stageRow), ['Copy stage', 'Paste battle', 'Delete']);
+  await chooseRow(app, 'Paste battle');
+  await answer(app, 'Reference conflict', 'Use matched');
+  await noDialog(app);
+  await until(app, `return document.querySelectorAll('.battle-pane [role=option]').length === 3`, 'the battle pasted from the stage menu');
 
   // Clips sealed outside the program: with this build's key material it opens like its own...
   const envelope = { app: 'nimbrel-app', kind: 'questBattle', payload: { monsterId: 2, monsterName: 'Rockling', power: 7 } };
   await setClipboard(app, sealClipWith(buildSettings.sealKeyMaterialHex, envelope));
-  assert.deepEqual(await contextMenuRows(app, battlePane, 'bottom'), ['Add battle', 'Paste Battle']);
+  assert.deepEqual(await contextMenuRows(app, battlePane, 'bottom'), ['Add battle', 'Paste battle']);
   await closeMenu(app);
   // ...with another build's it does not open: no paste row, and nothing is said.
   const otherMaterial = 'f'.repeat(64);
@@ -340,7 +347,11 @@ async function readBack(app, paths) {
       ]
     }
   ]);
-  assert.deepEqual(doc.questStages[0].battles, [{ monsterId: 0, power: 40 }, { monsterId: 1, power: 40 }]);
+  assert.deepEqual(doc.questStages[0].battles, [
+    { monsterId: 0, power: 40 },
+    { monsterId: 1, power: 40 },
+    { monsterId: 0, power: 40 }
+  ]);
 
   const targets = (name) => byName[name].evoLinks.map((link) => doc.monster[link.targetId].name);
   assert.deepEqual(targets('Emberling'), ['Cinderpaw', 'Ashwing (new)']);

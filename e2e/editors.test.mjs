@@ -84,7 +84,8 @@ async function pickMonster(app, nth, name) {
   await until(app, `return !document.querySelector('.app-picker, .app-dialog-overlay')`, 'the picker closing');
 }
 
-async function contextMenu(app, xpath, item) {
+/** Right-clicks the element; answers the rows of the menu that opens. */
+async function menuRows(app, xpath) {
   const element = await find(app, xpath, 'the right-clicked element');
   await app.exec(
     `const r = arguments[0].getBoundingClientRect();
@@ -92,7 +93,20 @@ async function contextMenu(app, xpath, item) {
        clientX: r.left + 8, clientY: r.top + r.height / 2 }));`,
     element
   );
-  await click(app, `//*[@role='menuitem'][${hasText(item)}]`, `menu item ${item}`);
+  return until(
+    app,
+    `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim());
+     return rows.length > 0 ? rows : null`,
+    'the context menu'
+  );
+}
+
+/** Opens the element's menu, checks its rows, and chooses `item` or, without one, closes it. */
+async function contextMenu(app, xpath, rows, item) {
+  assert.deepEqual(await menuRows(app, xpath), rows);
+  if (item) await click(app, `//*[@role='menuitem'][${hasText(item)}]`, `menu item ${item}`);
+  else await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
 }
 
 async function moveRow(app, list, id, label) {
@@ -145,7 +159,7 @@ async function buildMonsters(app) {
   await type(app, 'Name', 'Sprout');
   await type(app, 'Sprite ID', 40);
   // Deleting a lower monster keeps the selected one, whose id drops by one.
-  await contextMenu(app, rowXpath('Monsters', 0), 'Delete');
+  await contextMenu(app, rowXpath('Monsters', 0), ['Copy stats', 'Delete'], 'Delete');
   await waitHeader(app, 'Sprout', '#0');
   await selectRow(app, 'Monsters', 1);
   await type(app, 'Name', 'Leafling');
@@ -173,6 +187,7 @@ async function buildEggs(app) {
   await pickMonster(app, 1, 'Sprout');
   await pickMonster(app, 2, 'Brute');
   await shot(app, 'editors-egg-detail');
+  await contextMenu(app, rowXpath('Eggs', 0), ['Delete']);
 }
 
 async function enemyOnlyPrompts(app) {
@@ -233,6 +248,7 @@ async function buildBackgrounds(app) {
   await field(app, 'Preview time-of-day');
   await shot(app, 'editors-background-detail');
   await button(app, '← Back');
+  await contextMenu(app, rowXpath('Backgrounds', 1), ['Set default', 'Delete']);
   const defaults = await app.exec(
     `return [...document.querySelectorAll('[role=listbox][aria-label=Backgrounds] [role=option]')].map((o) => o.textContent.includes('Default'))`
   );
@@ -258,6 +274,19 @@ async function buildQuest(app) {
   await choose(app, 'Stage background', '#0 Meadow');
   await button(app, '+ Add battle');
   await pickMonster(app, 0, 'Brute');
+  await contextMenu(app, rowXpath('Quest stages', 0), ['Copy stage', 'Delete']);
+  // Moving stages keeps the open battle: the selection follows its stage there and back.
+  for (const [id, move, selected] of [[1, 'Move to top', 0], [1, 'Move up', 1]]) {
+    await moveRow(app, 'Quest stages', id, move);
+    await until(
+      app,
+      `const p = document.querySelector('[role=tabpanel]:not([hidden])');
+       return p.querySelector('[aria-label="Quest stages"] [aria-selected=true]')?.dataset.recordId === arguments[0] &&
+         p.querySelector('.app-detail-title')?.textContent === 'Battle 1'`,
+      `stage ${selected} selected with its battle open`,
+      String(selected)
+    );
+  }
   await button(app, '← Back');
   await button(app, '← Back');
   await shot(app, 'editors-quest-gallery');
