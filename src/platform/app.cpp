@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 
+#include "lib/quit_signals.h"
 #include "platform/invoke_key.h"
 #include "platform/shell.h"
 
@@ -168,6 +169,8 @@ gboolean on_ready(gpointer data) {
 int App::run(const RunEventCallback& on_event) {
   shell_->on_event = on_event;
   g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell_.get(), nullptr);
+  // A logout or Ctrl+C ends the loop like a closed window, so the exit clean-up below still runs.
+  const QuitOnSignals quit_on_signals([] { gtk_main_quit(); });
   gtk_main();
   for (const auto& p : shell_->plugins) p->on_exit(*shell_);
   if (on_event) on_event(RunEvent::Exit);
