@@ -33,11 +33,14 @@ std::string invalid(const json& v, std::string_view expected, bool expected_inte
   return std::string(wrong_kind ? "invalid type: " : "invalid value: ") + describe(v) + ", expected " + std::string(expected);
 }
 
-// A u32 as the page may send it: only whole numbers from 0 to 4294967295.
+// A u32 as the page may send it: only whole numbers from 0 to 4294967295. "-0" is 0 whichever
+// parser read it (the plain one keeps it signed, the fast one cannot tell it from 0).
 std::optional<uint32_t> as_u32(const json& v) {
   if (v.is_number_unsigned()) {
     const auto n = v.get<uint64_t>();
     if (n <= UINT32_MAX) return static_cast<uint32_t>(n);
+  } else if (v.is_number_integer() && v.get<int64_t>() == 0) {
+    return 0;
   }
   return std::nullopt;
 }

@@ -105,6 +105,21 @@ TEST(Dispatcher, ReadsArgumentsByKindAndAnswersOnce) {
   }
 }
 
+// The fast parser declines a text with an integer beyond 64 bits and the plain one reads it: a
+// key beside the argument must not change how the argument itself is read.
+TEST(Dispatcher, AnArgumentReadsTheSameWhicheverParserTakesTheText) {
+  for (const char* value : {"-0", "0", "7", "-1", "-0.0", "1e2", "4294967295", "4294967296", "-9223372036854775808"}) {
+    SCOPED_TRACE(value);
+    const std::string alone = std::string(R"({"baseCount": )") + value + "}";
+    const std::string beside = std::string(R"({"unrelated": 18446744073709551616, "baseCount": )") + value + "}";
+    const Answer fast = call("init_sprite_workspace", alone);
+    const Answer plain = call("init_sprite_workspace", beside);
+    EXPECT_EQ(fast.reply.ok, plain.reply.ok);
+    EXPECT_EQ(fast.reply.value, plain.reply.value);
+  }
+  EXPECT_EQ(call("init_sprite_workspace", R"({"baseCount": -0})").reply.value, R"("<none>|0")");
+}
+
 TEST(Dispatcher, ALargeDocumentArrivesByteForByte) {
   // What the page sends on save: megabytes of JSON text inside a JSON string, escapes and all.
   std::string document;
