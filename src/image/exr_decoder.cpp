@@ -2,6 +2,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <ImfHeader.h>
 #include <ImfIO.h>
@@ -45,8 +47,44 @@ Imf::RgbaInputFile open_exr(MemoryStream& stream) {
   return Imf::RgbaInputFile(stream, 0);
 }
 
+// Types whose value the library reads by its own layout, whatever size the file declares.
+constexpr std::pair<std::string_view, size_t> kFixedSizes[] = {
+    {"box2i", 16},   {"box2f", 16},    {"chromaticities", 32}, {"compression", 1}, {"double", 8},
+    {"envmap", 1},   {"float", 4},     {"int", 4},             {"keycode", 28},    {"lineOrder", 1},
+    {"m33f", 36},    {"m44f", 64},     {"m33d", 72},           {"m44d", 128},      {"rational", 8},
+    {"tiledesc", 9}, {"timecode", 8},  {"v2i", 8},             {"v2f", 8},         {"v2d", 16},
+    {"v3i", 12},     {"v3f", 12},      {"v3d", 24},            {"deepImageState", 1}};
+
+// The bytes the library reads for a value of `type` starting at `at`, when it reads by the value's
+// own layout; nullopt for the types it reads by the declared size. Fails when the layout runs
+// past the end of the file.
+Result<std::optional<uint64_t>> laid_out_size(Bytes data, size_t at, std::string_view type) {
+  for (const auto& [name, size] : kFixedSizes)
+    if (type == name) return std::optional<uint64_t>(size);
+  if (type == "chlist") {
+    // Channels, each a name and 16 bytes, up to an empty name.
+    size_t end = at;
+    for (;;) {
+      if (end >= data.size()) return failure_because("EXR header ends early");
+      const auto* nul = static_cast<const uint8_t*>(std::memchr(data.data() + end, 0, data.size() - end));
+      if (!nul) return failure_because("EXR header ends early");
+      const size_t name = size_t(nul - (data.data() + end));
+      end += name + 1;
+      if (name == 0) return std::optional<uint64_t>(end - at);
+      end += 16;
+    }
+  }
+  if (type == "preview") {
+    if (data.size() - at < 8) return failure_because("EXR header ends early");
+    return std::optional<uint64_t>(8 + uint64_t{read_le32(data.data() + at)} * read_le32(data.data() + at + 4) * 4);
+  }
+  return std::optional<uint64_t>();
+}
+
 // The library allocates an attribute's value by the size the file claims for it, before reading
-// it: a 17-byte file could ask for 2 GiB. Every attribute must fit in what follows it.
+// it: a 17-byte file could ask for 2 GiB. Every attribute must fit in what follows it, and a value
+// the library reads by its own layout must take exactly the claimed size, or the library would
+// go on reading the attributes from another place than this check.
 Result<void> check_attribute_sizes(Bytes data) {
   const bool multipart = (read_le32(data.data() + 4) & 0x1000) != 0;
   size_t at = 8;
@@ -65,12 +103,19 @@ Result<void> check_attribute_sizes(Bytes data) {
       continue;
     }
     const auto name = skip_text();
-    if (!name || !skip_text() || data.size() - at < 4) return failure_because("EXR header ends early");
+    const auto type = name ? skip_text() : std::nullopt;
+    if (!type || data.size() - at < 4) return failure_because("EXR header ends early");
     const uint32_t size = read_le32(data.data() + at);
     at += 4;
     if (size > data.size() - at)
       return failure_because("EXR attribute \"" + std::string(*name) + "\" claims " + std::to_string(size) +
                              " bytes, more than the file holds");
+    const auto laid_out = laid_out_size(data, at, *type);
+    if (!laid_out.ok()) return laid_out.failure();
+    if (laid_out.value() && *laid_out.value() != size)
+      return failure_because("EXR attribute \"" + std::string(*name) + "\" claims " + std::to_string(size) +
+                             " bytes, but its " + std::string(*type) + " value takes " +
+                             std::to_string(*laid_out.value()));
     at += size;
   }
 }

@@ -383,4 +383,21 @@ TEST(ImageDecode, EmptyAndLyingHeadersAreRefusedBeforeTheLibraryAllocates) {
   const auto load = load_image(dir.path() / "lying.exr", 512);
   ASSERT_FALSE(load.ok());
   EXPECT_EQ(load.failure().cause, "EXR attribute \"a\" claims 2147483647 bytes, more than the file holds");
+
+  // A value the library reads by its own layout must take what its size claims, or the library
+  // reads the next attribute from elsewhere: here an empty channel list claims no bytes, so the
+  // library's next attribute claims 1.8 GB where this check saw the header end.
+  const std::string desync = std::string("\x76\x2f\x31\x01", 4) + le32(2) + std::string("c\0chlist\0", 9) + le32(0) +
+                             std::string("\0a\0x\0", 5) + le32(0x6c000000);
+  ASSERT_EQ(desync.size(), 30u);
+  write_bytes(dir.path() / "desync.exr", desync);
+  const auto desynced = load_image(dir.path() / "desync.exr", 512);
+  ASSERT_FALSE(desynced.ok());
+  EXPECT_EQ(desynced.failure().cause, "EXR attribute \"c\" claims 0 bytes, but its chlist value takes 1");
+  std::string wrong_int = exr_header_only(4, 4);
+  const auto aspect = wrong_int.find(std::string("pixelAspectRatio\0float\0", 23));
+  ASSERT_NE(aspect, std::string::npos);
+  wrong_int.replace(aspect + 23, 4, le32(3));
+  EXPECT_EQ(exr_size(Bytes(reinterpret_cast<const uint8_t*>(wrong_int.data()), wrong_int.size())).failure().cause,
+            "EXR attribute \"pixelAspectRatio\" claims 3 bytes, but its float value takes 4");
 }
