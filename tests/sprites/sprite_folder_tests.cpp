@@ -48,6 +48,27 @@ TEST_F(SpriteFolder, ImportTakesTheValidSpritesOfTheSameFolder) {
   EXPECT_FALSE(fs::exists(workspace() / "70000.png"));
 }
 
+// Of two names of one id the later one is imported, whichever the folder lists first, and only
+// that one is counted as over-sized or not.
+TEST_F(SpriteFolder, TheLaterNameOfOneIdIsImportedAndCounted) {
+  struct Case {
+    uint32_t side_of_05, side_of_5;
+    const char* inspection;
+  };
+  for (const Case& c : {Case{8, 512, R"({"validIds":[5,5],"badNames":[],"oversize":["5.png"],"tooLarge":[]})"},
+                        Case{512, 8, R"({"validIds":[5,5],"badNames":[],"oversize":[],"tooLarge":[]})"}}) {
+    SCOPED_TRACE(c.inspection);
+    TempDir dir;
+    write_png(dir.path() / "05.png", solid(c.side_of_05, c.side_of_05, {0, 5, 0, 255}));
+    write_png(dir.path() / "5.png", solid(c.side_of_5, c.side_of_5, {5, 0, 0, 255}));
+    const auto reply = inspect_sprite_folder(dir.path().string());
+    ASSERT_TRUE(reply.ok) << reply.value;
+    EXPECT_EQ(reply.value, c.inspection);
+    (void)value_of(import_sprite_folder(dir.path().string()));
+    EXPECT_EQ(read_sprite(5).width, c.side_of_5);
+  }
+}
+
 TEST_F(SpriteFolder, MissingFolderIsWorded) {
   const auto missing = (fs::temp_directory_path() / "nimbrel-no-such-folder").string();
   testing::internal::CaptureStderr();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -59,22 +61,30 @@ void write_text_list(std::string& out, std::vector<std::string> names) {
 CommandReply import_sprite_folder(const std::string& src_dir) {
   const auto folder = workspace_dir();
   if (!folder.ok()) return CommandReply::error(folder.error());
-  const auto listed = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
+  std::vector<std::pair<std::string, uint32_t>> named;
+  const auto listed = for_each_entry(src_dir, [&](const fs::path&, std::string_view name) {
     const auto id = sprite_file_id(name);
-    if (!id || *id > kSpritePoolCeiling) return;
-    // load_image reads only regular files: a pipe or a folder named like a sprite is passed over,
-    // like an unreadable or over-sized image and a sprite that fails to write.
-    const auto load = load_image(path, kMaxSpriteSide);
-    if (!load.ok()) return;
-    if (const auto* image = std::get_if<RgbaImage>(&load.value())) (void)write_sprite_image(folder.value(), *id, *image);
+    if (id && *id <= kSpritePoolCeiling) named.emplace_back(std::string(name), *id);
   });
   if (!listed.ok()) return CommandReply::error(listed.error());
+  // Written in name order, so that of two names of one id (7.png, 007.png) the later one stays,
+  // whatever order the folder lists them in: the one the inspection counted.
+  std::sort(named.begin(), named.end());
+  for (const auto& [name, id] : named) {
+    // load_image reads only regular files: a pipe or a folder named like a sprite is passed over,
+    // like an unreadable or over-sized image and a sprite that fails to write.
+    const auto load = load_image(fs::path(src_dir) / name, kMaxSpriteSide);
+    if (!load.ok()) continue;
+    if (const auto* image = std::get_if<RgbaImage>(&load.value())) (void)write_sprite_image(folder.value(), id, *image);
+  }
   return fill_and_reply_sprite_list(folder.value());
 }
 
 CommandReply inspect_sprite_folder(const std::string& src_dir) {
   std::vector<uint32_t> valid_ids;
   std::vector<std::string> bad_names, oversize, too_large;
+  // Per id, the later valid name and whether it is over-sized: only that file stays after an import.
+  std::map<uint32_t, std::pair<std::string, bool>> kept;
   const auto listed = for_each_entry(src_dir, [&](const fs::path& path, std::string_view name) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
@@ -86,8 +96,12 @@ CommandReply inspect_sprite_folder(const std::string& src_dir) {
     const auto& header = size.value();
     if (header.width > kMaxSpriteSide || header.height > kMaxSpriteSide) return too_large.push_back(shown);
     valid_ids.push_back(*id);
-    if (header.width > kOversizeSide || header.height > kOversizeSide) oversize.push_back(shown);
+    const bool over = header.width > kOversizeSide || header.height > kOversizeSide;
+    auto [at, added] = kept.try_emplace(*id, std::string(name), over);
+    if (!added && at->second.first < name) at->second = {std::string(name), over};
   });
+  for (const auto& [id, file] : kept)
+    if (file.second) oversize.push_back(is_valid_utf8(file.first) ? file.first : std::string());
   if (!listed.ok()) return CommandReply::error(listed.error());
   std::sort(valid_ids.begin(), valid_ids.end());
   std::string out;
