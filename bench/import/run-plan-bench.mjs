@@ -65,9 +65,12 @@ async function importRound(app, source, eggs) {
   // The menu row's click and the picker's arrival are noted in the page as they happen.
   await app.exec(`
     window.__bench = {};
-    document.addEventListener('click', (event) => {
-      if (event.target.closest?.('[role=menuitem]')?.textContent.includes('Import from .nmbr')) window.__bench.clicked = performance.now();
-    }, { capture: true, once: true });
+    const noteClick = (event) => {
+      if (!event.target.closest?.('[role=menuitem]')?.textContent.includes('Import from .nmbr')) return;
+      window.__bench.clicked = performance.now();
+      document.removeEventListener('click', noteClick, true);
+    };
+    document.addEventListener('click', noteClick, true);
     const watch = new MutationObserver(() => {
       if (document.querySelectorAll('[role=dialog] .import-meta').length === ${eggs}) {
         watch.disconnect();

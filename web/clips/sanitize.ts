@@ -69,9 +69,12 @@ export function sanitizeMonsterStats(
   if (!isPlainObject(source)) return null;
   const entries: [string, number | null][] = [];
   const issues: string[] = [];
+  // One map per call: a source may carry many stat keys, each looked up once.
+  const defs = new Map<string, StatDef>();
+  for (const def of statCatalog) if (!defs.has(def.key)) defs.set(def.key, def);
   for (const key of Object.keys(source)) {
     if (key === spriteIdKey) continue;
-    const def = statCatalog.find((entry) => entry.key === key);
+    const def = defs.get(key);
     if (!def) continue;
     const value = source[key];
     if (def.kind === 'sprite' || def.kind === 'attackId') {
