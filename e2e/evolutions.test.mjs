@@ -246,3 +246,140 @@ test('the Evolutions tab edits a shared tree in the real program', async (t) => 
     throw error;
   }
 });
+
+/** True when every word of the text inside the element sits on one line. */
+const wordsWhole = (selector) => `
+  const el = document.querySelector(${JSON.stringify(selector)});
+  const text = el.firstChild;
+  const range = document.createRange();
+  let at = 0;
+  for (const word of text.textContent.split(/[\\s\\u3000]+/)) {
+    const start = text.textContent.indexOf(word, at);
+    at = start + word.length;
+    if (!word) continue;
+    range.setStart(text, start);
+    range.setEnd(text, at);
+    // Glyphs of another font may stand a little higher; a second line starts below the first.
+    const [first, ...rest] = [...range.getClientRects()].filter((r) => r.width > 0);
+    if (rest.some((r) => r.top >= first.bottom - 1)) return false;
+  }
+  return true;`;
+
+/** The number of lines the element's text takes. */
+const lineCount = (selector) => `
+  const range = document.createRange();
+  range.selectNodeContents(document.querySelector(${JSON.stringify(selector)}));
+  return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;`;
+
+/** "Zoom to" from the node's menu, until the view shows the node at zoom 1. */
+async function zoomToNode(app, id) {
+  await app.exec(
+    `const n = document.querySelector('.svelte-flow__node[data-id="' + arguments[0] + '"]');
+     const r = n.getBoundingClientRect();
+     n.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: r.left + 20, clientY: r.top + 20 }));`,
+    id
+  );
+  await (await find(app, `//button[@role='menuitem'][${hasText('Zoom to')}]`, 'Zoom to')).click();
+  await until(
+    app,
+    `const r = document.querySelector('.svelte-flow__node[data-id="' + arguments[0] + '"]').getBoundingClientRect();
+     return document.querySelector('.evolution-graph').dataset.fitting === 'false' && Math.abs(r.width - 120) < 0.5;`,
+    `the view zoomed to ${id}`,
+    id
+  );
+}
+
+async function namedGraph(app) {
+  await openSeededProject(app, 'Named Graph', (doc) => {
+    seedRoster(doc);
+    doc.monster[4].name = 'Grandmaster Thunderclaw Wyvern';
+    doc.monster[5].name = 'ＦＲＯＳＴ　ＷＹＲＭ　ＫＩＮＧ';
+  });
+  await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
+  await graphReady(app);
+
+  // Assistive tools read the author's words: a node by its monster, an edge by its two ends.
+  const nodeWrapper = (id) => app.driver.findElement(By.css(`.svelte-flow__node[data-id="${id}"]`));
+  const cinderpaw = await nodeWrapper('d:1');
+  assert.equal(await cinderpaw.getAccessibleName(), 'Cinderpaw #1');
+  assert.equal(await cinderpaw.getAriaRole(), 'group');
+  const edge = await app.driver.findElement(By.css('.svelte-flow__edge[data-id="evo:1:0"]'));
+  assert.equal(await edge.getAccessibleName(), 'Cinderpaw to Grandmaster Thunderclaw Wyvern');
+
+  // Long names fit their box, clear of the corner button, broken between words only.
+  for (const id of [4, 5]) {
+    const selector = `.vexi-node[data-monster-id="${id}"] .node-name`;
+    const fit = await app.exec(
+      `const name = document.querySelector(arguments[0]);
+       const range = document.createRange();
+       range.selectNodeContents(name);
+       const text = range.getBoundingClientRect();
+       const button = name.parentElement.querySelector('.node-go').getBoundingClientRect();
+       return { cut: name.scrollHeight > name.clientHeight || name.scrollWidth > name.clientWidth,
+                underButton: text.right > button.left && text.top < button.bottom };`,
+      selector
+    );
+    assert.deepEqual(fit, { cut: false, underButton: false }, `the name of monster ${id}`);
+    assert.ok(await app.exec(wordsWhole(selector)), `the name of monster ${id} breaks between words`);
+  }
+  await zoomToNode(app, 'd:4');
+  await shot(app, 'evolutions-long-names');
+
+  // The minimap stays on through another egg and the conditions editor.
+  await (await button(app, '⊞ Minimap')).click();
+  await until(app, `return document.querySelector('.evolution-graph .svelte-flow__minimap') !== null`, 'the minimap');
+  await (await find(app, `//select[@id='evo-egg-select']/option[${hasText('#1 Frost')}]`)).click();
+  await until(app, `return document.querySelector('.vexi-node[data-monster-id="3"]') !== null`, 'the Frost tree');
+  await graphReady(app);
+  assert.ok(await app.exec(`return document.querySelector('.evolution-graph .svelte-flow__minimap') !== null`), 'the minimap after another egg');
+  await (await node(app, 1)).click();
+  await until(app, `return (() => { ${lineCount('.links-panel .evo-default .evo-row-line')} })() === 1`, '"Default evolution" on one line');
+  assert.equal(await (await nodeWrapper('d:1')).getAccessibleName(), 'Cinderpaw #1, selected');
+  await (await find(app, `//*[@aria-label='Evolutions']//button[@data-link-index='0']`)).click();
+  await (await button(app, '+ Add condition set')).click();
+  await find(app, `//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
+  await (await button(app, '← Back')).click();
+  await graphReady(app);
+  assert.ok(await app.exec(`return document.querySelector('.evolution-graph .svelte-flow__minimap') !== null`), 'the minimap back from the conditions');
+
+  // With the links and sets panels floating over the graph, fitting keeps every node clear of them.
+  const panelsRight = await app.exec(`return document.querySelector('.sets-column').getBoundingClientRect().right`);
+  await (await app.driver.findElement(By.css('.svelte-flow__controls-fitview'))).click();
+  await until(
+    app,
+    `const nodes = [...document.querySelectorAll('.evolution-graph .svelte-flow__node')];
+     return nodes.every((n) => n.getBoundingClientRect().left >= arguments[0]);`,
+    'the fitted graph clear of the panels',
+    panelsRight
+  );
+  // And so does zooming to one node.
+  await zoomToNode(app, 'd:3');
+  const left = await app.exec(`return document.querySelector('.svelte-flow__node[data-id="d:3"]').getBoundingClientRect().left`);
+  assert.ok(left >= panelsRight, `the node zoomed to stands beside the panels (${left} against ${panelsRight})`);
+
+  // The pick banner's button keeps to one line.
+  await (await button(app, '+ Add evolution')).click();
+  await (await find(app, `//*[@role='dialog'][.//*[${hasText('Add evolution target')}]]//button[${hasText('Choose from graph')}]`, 'the add picker')).click();
+  await find(app, `//*[@role='status']`, 'the pick banner');
+  assert.equal(await app.exec(lineCount('.pick-banner .pick-cancel')), 1, '"Cancel (Esc)" on one line');
+  await shot(app, 'evolutions-pick-banner');
+  await press(app, Key.ESCAPE);
+
+  // Shown anew, the tab starts without the minimap.
+  await (await find(app, `//*[@role='tab'][${hasText('Overview')}]`, 'the Overview tab')).click();
+  await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
+  await graphReady(app);
+  assert.ok(await app.exec(`return document.querySelector('.evolution-graph .svelte-flow__minimap') === null`), 'no minimap when the tab is shown anew');
+}
+
+test('the Evolutions graph names its parts, fits its names and keeps its minimap in the real program', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  try {
+    await namedGraph(app);
+  } catch (error) {
+    await shot(app, 'evolutions-named-failure').catch(() => {});
+    error.message += `\n--- program output ---\n${await app.log()}`;
+    throw error;
+  }
+});

@@ -33,6 +33,32 @@ export function polylinePath(points: readonly (readonly [number, number])[]): st
   return pieces.join(' ');
 }
 
+/** The drawn corners: the route with its ends pulled into the boxes, and the target's part. */
+function drawnParts(
+  sourceX: number,
+  sourceY: number,
+  targetX: number,
+  targetY: number,
+  route: RouteGeometry,
+  overshoot: number
+): { points: [number, number][]; handoff: number; targetPart?: [number, number][] } {
+  const points: [number, number][] = route.points.map(([x, y]) => [x, y]);
+  if (points.length >= 2) {
+    points[0] = [sourceX - endInset, sourceY];
+    points[points.length - 1] = [targetX + endInset, targetY];
+  }
+  const handoff = route.handoffIndex;
+  if (handoff <= 0 || handoff >= points.length - 1) return { points, handoff };
+
+  const targetPart = points.slice(handoff);
+  const [first, second] = targetPart;
+  if (Math.abs(first[1] - second[1]) >= 0.5) {
+    // Along a trunk the two colours overlap a little at the corner, so no seam shows between them.
+    targetPart[0] = [first[0], first[1] + Math.sign(first[1] - second[1]) * overshoot];
+  }
+  return { points, handoff, targetPart };
+}
+
 export function edgePaths(
   sourceX: number,
   sourceY: number,
@@ -41,21 +67,41 @@ export function edgePaths(
   route: RouteGeometry,
   options: { trunkOvershoot?: number } = {}
 ): EdgePathTexts {
-  const overshoot = options.trunkOvershoot ?? 2.5;
-  const points: [number, number][] = route.points.map(([x, y]) => [x, y]);
-  if (points.length >= 2) {
-    points[0] = [sourceX - endInset, sourceY];
-    points[points.length - 1] = [targetX + endInset, targetY];
-  }
+  const { points, handoff, targetPart } = drawnParts(sourceX, sourceY, targetX, targetY, route, options.trunkOvershoot ?? 2.5);
   const fullPath = polylinePath(points);
-  const handoff = route.handoffIndex;
-  if (handoff <= 0 || handoff >= points.length - 1) return { sourcePath: fullPath, fullPath };
-
-  const targetPart = points.slice(handoff);
-  const [first, second] = targetPart;
-  if (Math.abs(first[1] - second[1]) >= 0.5) {
-    // Along a trunk the two colours overlap a little at the corner, so no seam shows between them.
-    targetPart[0] = [first[0], first[1] + Math.sign(first[1] - second[1]) * overshoot];
-  }
+  if (!targetPart) return { sourcePath: fullPath, fullPath };
   return { sourcePath: polylinePath(points.slice(0, handoff + 1)), targetPath: polylinePath(targetPart), fullPath };
+}
+
+/** A rectangle of the graph's plane: top-left corner and size. */
+export interface Surface {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The smallest rectangle that holds everything the edge draws: its corners, grown on every side
+ * by half the widest stroke drawn along them (square corners reach no further).
+ */
+export function edgeSurface(
+  sourceX: number,
+  sourceY: number,
+  targetX: number,
+  targetY: number,
+  route: RouteGeometry,
+  options: { trunkOvershoot?: number; stroke: number }
+): Surface {
+  const { points, targetPart } = drawnParts(sourceX, sourceY, targetX, targetY, route, options.trunkOvershoot ?? 2.5);
+  let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const [x, y] of [...points, ...(targetPart ?? [])]) {
+    minX = Math.min(minX, x);
+    minY = Math.min(minY, y);
+    maxX = Math.max(maxX, x);
+    maxY = Math.max(maxY, y);
+  }
+  if (minX === Infinity) return { x: 0, y: 0, width: 0, height: 0 };
+  const half = options.stroke / 2;
+  return { x: minX - half, y: minY - half, width: maxX - minX + options.stroke, height: maxY - minY + options.stroke };
 }

@@ -18,3 +18,17 @@ export const nodeFocusMaxZoom = 1;
 export const nodeFocusDuration = 400;
 export const graphMinZoom = 0.1;
 export const graphMaxZoom = 2;
+
+/**
+ * Padding for a fit that treats a strip of `covered` pixels at the view's left edge (where the
+ * drill-down panels float) as outside the view: the margin is shared out over the rest of it.
+ */
+export function fitPaddingBeside(
+  margin: number,
+  covered: number,
+  viewWidth: number
+): `${number}%` | { top: `${number}%`; bottom: `${number}%`; left: `${number}px`; right: `${number}px` } {
+  if (covered <= 0) return fitPadding(margin);
+  const side = (Math.max(0, viewWidth - covered) * margin) / 2;
+  return { top: fitPadding(margin), bottom: fitPadding(margin), left: `${covered + side}px`, right: `${side}px` };
+}
