@@ -294,6 +294,8 @@ async function namedGraph(app) {
     seedRoster(doc);
     doc.monster[4].name = 'Grandmaster Thunderclaw Wyvern';
     doc.monster[5].name = 'ＦＲＯＳＴ　ＷＹＲＭ　ＫＩＮＧ';
+    // A default evolution puts its thumbnail and dot beside the "Default evolution" label.
+    doc.monster[1].defaultEvolutionId = 4;
   });
   await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
   await graphReady(app);
@@ -333,8 +335,18 @@ async function namedGraph(app) {
   await graphReady(app);
   assert.ok(await app.exec(`return document.querySelector('.evolution-graph .svelte-flow__minimap') !== null`), 'the minimap after another egg');
   await (await node(app, 1)).click();
-  await until(app, `return (() => { ${lineCount('.links-panel .evo-default .evo-row-line')} })() === 1`, '"Default evolution" on one line');
+  await until(
+    app,
+    `const line = document.querySelector('.links-panel .evo-default .evo-row-line');
+     const range = document.createRange();
+     range.selectNodeContents(line);
+     const text = range.getBoundingClientRect();
+     return (() => { ${lineCount('.links-panel .evo-default .evo-row-line')} })() === 1 &&
+       text.right <= line.closest('.evo-default').querySelector('.app-button').getBoundingClientRect().left;`,
+    '"Default evolution" on one line, clear of its button'
+  );
   assert.equal(await (await nodeWrapper('d:1')).getAccessibleName(), 'Cinderpaw #1, selected');
+  await shot(app, 'evolutions-links-panel');
   await (await find(app, `//*[@aria-label='Evolutions']//button[@data-link-index='0']`)).click();
   await (await button(app, '+ Add condition set')).click();
   await find(app, `//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
