@@ -129,6 +129,7 @@ async function giveRun(
       title: 'Sprite collision',
       kind: 'warning',
       confirmLabel: 'Clear',
+      accent: true,
       body,
       list: { label: 'Overlapping fields:', items: overlapRows(overlaps) }
     });

@@ -1,0 +1,246 @@
+// Every tab of the editor at the window's opening size (1280 × 800) and at its smallest size
+// (960 × 600), filled to the limits: names of the longest length typed in the widest letters, a
+// full egg, background and quest list, condition rows and a sprite selection. No control may
+// reach past the box that clips it or past the window, and no button may cut its text. Each view
+// is kept as a screenshot to look at.
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { test } from 'node:test';
+import { APP_IDENTIFIER, startApp } from './harness.mjs';
+import { Key, find, graphReady, hasText, shot, until, withEvidence } from './page.mjs';
+import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+
+/** A name of the longest length the name fields take, with wide capitals in it. */
+const longName = (n) => `Grand Wyvern Knight of Embers ${String(n).padStart(2, '0')}`;
+
+function fullRoster(doc) {
+  doc.meta.version = '10.200.3000';
+  const condition = (variableId, op, value) => ({ variableId, op, value });
+  doc.monster = Array.from({ length: 40 }, (_, id) =>
+    monsterRecord(doc, {
+      id,
+      name: longName(id),
+      enemyOnly: id === 3,
+      stats: { stage: Math.min(6, Math.floor(id / 6)), attackId: null },
+      evoLinks:
+        id < 30 && id !== 3
+          ? [id + 5, id + 6].map((target) => ({
+              ...linkRecord(target),
+              conditionSets: [
+                {
+                  conditions: [
+                    condition('stageBattles', '≥', 15),
+                    condition('currentBackground', '=', 1),
+                    condition('traited', '=', 1)
+                  ]
+                }
+              ]
+            }))
+          : []
+    })
+  );
+  doc.eggs = Array.from({ length: 16 }, (_, id) =>
+    eggRecord({ id, name: longName(id), hatchMonsterId: id, unlockCondition: id % 2 ? { type: 'connectionBattles', value: 100 } : null })
+  );
+  doc.backgrounds = Array.from({ length: 16 }, (_, id) => ({
+    id,
+    name: longName(id),
+    mode: id % 2 ? 'timeShifted' : 'static',
+    spriteId: null,
+    unlockCondition: { type: 'questBeaten', value: 49 }
+  }));
+  doc.questStages = Array.from({ length: 50 }, (_, id) => ({
+    id,
+    backgroundId: id % 16,
+    timeOfDay: 'twilight',
+    battles: Array.from({ length: 10 }, (_, i) => ({ monsterId: i % 3 === 2 ? null : 3 + i, power: 250 }))
+  }));
+}
+
+const panel = `//*[@role='tabpanel' and not(@hidden)]`;
+
+const click = async (app, xpath, what) => (await find(app, xpath, what)).click();
+const openTab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
+
+/** Selects the list's row of this id, or clears the selection (id null) by clicking the selected row. */
+async function listSelection(app, list, id, detailTitle) {
+  const selected = `${panel}//*[@role='listbox'][@aria-label='${list}']//*[@role='option'][@aria-selected='true']`;
+  if (id === null) {
+    const rows = await app.driver.findElements({ xpath: selected });
+    if (rows.length > 0) await rows[0].click();
+    await until(app, `return !document.querySelector('[role=tabpanel]:not([hidden]) .app-detail')`, `the ${list} gallery`);
+    return;
+  }
+  await click(app, `${panel}//*[@role='listbox'][@aria-label='${list}']//*[@role='option'][@data-record-id='${id}']`, `${list} row ${id}`);
+  await until(
+    app,
+    `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === arguments[0]`,
+    `the detail of ${detailTitle}`,
+    detailTitle
+  );
+}
+
+/** Shows the reorder buttons of a list's first row, as a pointer over it does. */
+async function hoverFirstRow(app, list) {
+  const row = await find(app, `${panel}//*[@role='listbox'][@aria-label='${list}']//*[@role='option'][@data-record-id='0']`, `${list} row 0`);
+  await app.driver.actions().move({ origin: row }).perform();
+  await until(app, `return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) .app-reorder')].some((r) => r.offsetHeight > 0)`, 'the reorder buttons');
+}
+
+/** The views checked, each brought about from whatever the one before left. */
+const views = [
+  { name: 'overview', tab: 'Overview', ready: `return document.querySelector('[role=tabpanel]:not([hidden]) input') !== null` },
+  {
+    name: 'sprites-selection',
+    tab: 'Sprites',
+    async prepare(app) {
+      const cell = (id) => `//*[contains(@class,'sprite-cell')][@data-tip-id='${id}']`;
+      await click(app, cell(0), 'sprite 0');
+      await app.driver.actions().keyDown(Key.SHIFT).click(await find(app, cell(11), 'sprite 11')).keyUp(Key.SHIFT).perform();
+      await until(app, `return document.querySelector('.selected-count')?.textContent === '12 selected'`, '12 sprites selected');
+    }
+  },
+  { name: 'eggs-gallery', tab: 'Eggs', prepare: (app) => listSelection(app, 'Eggs', null) },
+  {
+    name: 'eggs-detail',
+    tab: 'Eggs',
+    async prepare(app) {
+      await listSelection(app, 'Eggs', 1, longName(1));
+      await hoverFirstRow(app, 'Eggs');
+    }
+  },
+  { name: 'monsters-gallery', tab: 'Monsters', prepare: (app) => listSelection(app, 'Monsters', null) },
+  {
+    name: 'monsters-detail',
+    tab: 'Monsters',
+    async prepare(app) {
+      await listSelection(app, 'Monsters', 3, longName(3));
+      await hoverFirstRow(app, 'Monsters');
+    }
+  },
+  {
+    name: 'evolutions-conditions',
+    tab: 'Evolutions',
+    async prepare(app) {
+      if (!(await app.exec(`return document.querySelector('.conditions-editor') !== null`))) {
+        await graphReady(app);
+        await app.exec(`document.querySelector('.svelte-flow__node[data-id="d:0"]').focus()`);
+        await app.driver.actions().sendKeys(Key.ENTER).perform();
+        await click(app, `//*[@aria-label='Evolutions']//button[@data-link-index='0']`, 'the first link');
+        await click(app, `//*[contains(@class,'sets-panel')]//*[@data-set-index='0']`, 'the first condition set');
+      }
+      await until(app, `return document.querySelectorAll('.condition-row').length === 3`, 'the condition rows');
+    }
+  },
+  { name: 'backgrounds-gallery', tab: 'Backgrounds', prepare: (app) => listSelection(app, 'Backgrounds', null) },
+  {
+    name: 'backgrounds-detail',
+    tab: 'Backgrounds',
+    async prepare(app) {
+      await listSelection(app, 'Backgrounds', 1, longName(1));
+      await hoverFirstRow(app, 'Backgrounds');
+    }
+  },
+  { name: 'quest-gallery', tab: 'Quest', prepare: (app) => listSelection(app, 'Quest stages', null) },
+  {
+    name: 'quest-detail',
+    tab: 'Quest',
+    async prepare(app) {
+      await listSelection(app, 'Quest stages', 0, 'Stage 1');
+      await hoverFirstRow(app, 'Quest stages');
+    }
+  },
+  { name: 'patch', tab: 'Patch' }
+];
+
+/**
+ * Every control of the page that reaches past a box clipping it, past the reach of a box scrolling
+ * it, or past the window; every button whose text does not fit; every box that scrolls sideways.
+ * The graph's nodes are left out: its pane is panned over a plane larger than itself.
+ */
+const layoutFaults = `
+  const controls = 'button, input:not([type=hidden]), select, textarea, [role=button], [role=option], [role=tab], [role=switch]';
+  const name = (e) => (e.getAttribute('aria-label') || e.labels?.[0]?.textContent.trim() || e.textContent.trim() || e.getAttribute('title') || e.id || e.className || e.tagName).slice(0, 40);
+  const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 1 && r.height > 1 && getComputedStyle(e).visibility !== 'hidden'; };
+  const faults = [];
+  const axes = [['x', 'left', 'right', 'Left', 'Width', 'overflowX'], ['y', 'top', 'bottom', 'Top', 'Height', 'overflowY']];
+  for (const control of document.querySelectorAll(controls)) {
+    if (!shown(control) || control.closest('.svelte-flow__viewport')) continue;
+    for (const [axis, start, end, Start, Size, overflow] of axes) {
+      let box = control.getBoundingClientRect();
+      let what = name(control);
+      for (let a = control.parentElement; a; a = a.parentElement) {
+        const mode = getComputedStyle(a)[overflow];
+        if (mode === 'visible') continue;
+        const r = a.getBoundingClientRect();
+        const from = r[start] + a['client' + Start];
+        const scrolls = mode === 'auto' || mode === 'scroll';
+        // A scrolled box reaches from its content's start to the end of what it scrolls.
+        const lo = scrolls ? from - a['scroll' + Start] : from;
+        const hi = lo + (scrolls ? a['scroll' + Size] : a['client' + Size]);
+        if (box[start] < lo - 1 || box[end] > hi + 1)
+          faults.push(what + ' reaches past ' + (a.className || a.tagName) + ' on ' + axis + ': ' + Math.round(box[start]) + '..' + Math.round(box[end]) + ' in ' + Math.round(lo) + '..' + Math.round(hi));
+        if (scrolls) { box = r; what = name(control) + ' in ' + (a.className || a.tagName); }
+      }
+      const limit = axis === 'x' ? innerWidth : innerHeight;
+      if (box[start] < -1 || box[end] > limit + 1) faults.push(what + ' reaches past the window on ' + axis);
+    }
+    if (control.matches('input[type=text], input[type=number], input:not([type])')) {
+      const style = getComputedStyle(control);
+      const context = (window.__measure ??= document.createElement('canvas').getContext('2d'));
+      context.font = style.font;
+      // A number box keeps room for its spin buttons at its end.
+      const spin = control.type === 'number' ? 15 : 0;
+      const room = control.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - spin;
+      const text = control.value || control.placeholder;
+      if (context.measureText(text).width > room + 1) faults.push('input ' + name(control) + ' cuts its text ' + text);
+    }
+    if (control.tagName === 'BUTTON' && (control.scrollHeight > control.clientHeight + 1 || control.scrollWidth > control.clientWidth + 1))
+      faults.push('button ' + name(control) + ' cuts its text: ' + control.scrollWidth + '×' + control.scrollHeight + ' in ' + control.clientWidth + '×' + control.clientHeight);
+  }
+  for (const e of document.querySelectorAll('body *')) {
+    if (e.closest('.svelte-flow') || !shown(e)) continue;
+    const mode = getComputedStyle(e).overflowX;
+    if ((mode === 'auto' || mode === 'scroll') && e.scrollWidth > e.clientWidth + 1 && !e.matches(arguments[0]))
+      faults.push((e.className || e.tagName) + ' scrolls sideways: ' + e.scrollWidth + ' in ' + e.clientWidth);
+  }
+  return faults;`;
+
+/** Brings the running window to this inner size, the way a saved window state does. */
+async function resize(app, [width, height]) {
+  const stateFile = join(app.xdg.config, APP_IDENTIFIER, '.window-state.json');
+  await mkdir(dirname(stateFile), { recursive: true });
+  await writeFile(stateFile, JSON.stringify({ main: { width, height } }));
+  const r = await app.invoke('plugin:window-state|restore_state', { label: 'main', flags: 1 });
+  assert.ok(r.ok, r.error);
+  await until(app, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, `the ${width} × ${height} window`, width, height);
+}
+
+test('every tab fits the window at its opening and its smallest size', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await openSeededProject(app, 'A Roster Filled To Its Limits With Long Names', fullRoster);
+  await until(app, `return !document.querySelector('.app-dialog-overlay')`, 'no dialog overlay');
+
+  for (const size of [
+    [1280, 800],
+    [960, 600]
+  ]) {
+    await resize(app, size);
+    // Only the sprite tool bar may scroll sideways, and only where the window is too narrow for it.
+    const sideways = size[0] < 1280 ? '.sprite-toolbar' : ':not(*)';
+    for (const view of views) {
+      await t.test(`${view.name} at ${size.join(' × ')}`, () =>
+        withEvidence(app, `layout-${view.name}-${size[0]}`, async () => {
+          await openTab(app, view.tab);
+          await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent.trim() === arguments[0]`, `tab ${view.tab}`, view.tab);
+          await view.prepare?.(app);
+          if (view.ready) await until(app, view.ready, `the ${view.name} view`);
+          await shot(app, `layout-${view.name}-${size[0]}`);
+          assert.deepEqual(await app.exec(layoutFaults, sideways), []);
+        })
+      );
+    }
+  }
+});
