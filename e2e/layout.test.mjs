@@ -8,8 +8,8 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { APP_IDENTIFIER, startApp } from './harness.mjs';
-import { Key, find, graphReady, hasText, shot, until, withEvidence } from './page.mjs';
-import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { Key, chooseMenuRow, dialogSettled, find, graphReady, hasText, shot, until, withEvidence } from './page.mjs';
+import { createBlankProject, eggRecord, linkRecord, monsterRecord, openSeededProject, writeSeededProject } from './seededProject.mjs';
 
 /** A name of the longest length the name fields take, with wide capitals in it. */
 const longName = (n) => `Grand Wyvern Knight of Embers ${String(n).padStart(2, '0')}`;
@@ -217,19 +217,22 @@ async function resize(app, [width, height]) {
   await until(app, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, `the ${width} × ${height} window`, width, height);
 }
 
+const sizes = [
+  [1280, 800],
+  [960, 600]
+];
+
+/** Only the sprite tool bar may scroll sideways, and only where the window is too narrow for it. */
+const sideways = (size) => (size[0] < 1280 ? '.sprite-toolbar' : ':not(*)');
+
 test('every tab fits the window at its opening and its smallest size', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   await openSeededProject(app, 'A Roster Filled To Its Limits With Long Names', fullRoster);
   await until(app, `return !document.querySelector('.app-dialog-overlay')`, 'no dialog overlay');
 
-  for (const size of [
-    [1280, 800],
-    [960, 600]
-  ]) {
+  for (const size of sizes) {
     await resize(app, size);
-    // Only the sprite tool bar may scroll sideways, and only where the window is too narrow for it.
-    const sideways = size[0] < 1280 ? '.sprite-toolbar' : ':not(*)';
     for (const view of views) {
       await t.test(`${view.name} at ${size.join(' × ')}`, () =>
         withEvidence(app, `layout-${view.name}-${size[0]}`, async () => {
@@ -238,9 +241,91 @@ test('every tab fits the window at its opening and its smallest size', async (t)
           await view.prepare?.(app);
           if (view.ready) await until(app, view.ready, `the ${view.name} view`);
           await shot(app, `layout-${view.name}-${size[0]}`);
-          assert.deepEqual(await app.exec(layoutFaults, sideways), []);
+          assert.deepEqual(await app.exec(layoutFaults, sideways(size)), []);
         })
       );
     }
+  }
+});
+
+/** The project the dialogs open, and import eggs from. */
+let projectFile = null;
+
+const dialogXpath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
+
+/**
+ * The dialogs, each in turn, from the start-up questions to the import of eggs. `open` brings the
+ * dialog up (the start-up ones come by themselves), `answer` is the button that ends it.
+ */
+const dialogViews = [
+  { name: 'reminder-firmware', title: 'No .bin linked', answer: 'Not now', tick: true },
+  { name: 'reminder-name', title: 'Set your author name?', answer: 'Not now' },
+  {
+    name: 'sprites-missing',
+    title: 'Sprites are missing',
+    answer: 'Clear sprite IDs',
+    async open(app) {
+      const blank = await createBlankProject(app);
+      // A run that ends far past the pool: the question offers tens of thousands of blanks.
+      const file = await writeSeededProject(app, blank, 'Sprites Past The Pool', (doc) => {
+        doc.monster = [monsterRecord(doc, { id: 0, name: longName(0), stats: { spriteId: 65520 } })];
+        doc.eggs = [0, 1].map((id) => eggRecord({ id, name: longName(id), hatchMonsterId: 0 }));
+      });
+      await app.answerDialogs([file]);
+      await chooseMenuRow(app, 'File', 'Open Project…');
+      projectFile = file;
+    }
+  },
+  {
+    name: 'sprite-sheet',
+    title: 'Import from sprite sheet',
+    answer: 'Cancel',
+    async open(app) {
+      await openTab(app, 'Sprites');
+      await click(app, `${panel}//button[${hasText('Import from sprite sheet…')}]`, 'button "Import from sprite sheet…"');
+    }
+  },
+  {
+    name: 'import-eggs',
+    title: 'Import Eggs',
+    answer: 'Cancel',
+    tick: true,
+    async open(app) {
+      await app.answerDialogs([projectFile]);
+      await chooseMenuRow(app, 'File', 'Import from .nmbr file…');
+    }
+  }
+];
+
+test('every dialog fits the window at its opening and its smallest size', async (t) => {
+  const app = await startApp({ startupQuestions: true });
+  t.after(() => app.stop());
+  for (const view of dialogViews) {
+    await t.test(view.name, () =>
+      withEvidence(app, `layout-${view.name}`, async () => {
+        if (view.open) {
+          await until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');
+          await view.open(app);
+        }
+        const dialog = dialogXpath(view.title);
+        await find(app, dialog, `dialog "${view.title}"`);
+        // A ticked check box shows the check box's whole look.
+        if (view.tick) await click(app, `(${dialog}//input[@type='checkbox'])[1]`, 'the first check box');
+        for (const size of sizes) {
+          await resize(app, size);
+          await dialogSettled(app);
+          await shot(app, `layout-${view.name}-${size[0]}`);
+          assert.deepEqual(await app.exec(layoutFaults, sideways(size)), [], `at ${size.join(' × ')}`);
+        }
+        await click(app, `${dialog}//button[${hasText(view.answer)}]`, `button "${view.answer}"`);
+        // The start-up questions follow one another: the next may be open already.
+        await until(
+          app,
+          'return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue === null',
+          `dialog "${view.title}" closing`,
+          dialog
+        );
+      })
+    );
   }
 });
