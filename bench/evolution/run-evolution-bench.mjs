@@ -22,6 +22,7 @@ const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
 const { eggRecord, linkRecord, monsterRecord, openSeededProject } = await import('../../e2e/seededProject.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 3);
+const WARMUP = Number(process.env.BENCH_WARMUP ?? 3);
 const FRAMES = 30;
 const ZOOMS = [0.66, 1, 1.2];
 const SHOTS = process.env.NIMBREL_BENCH_SHOTS;
@@ -252,6 +253,15 @@ try {
   const figures = {};
   const add = (egg, key, values) => ((figures[egg] ??= {})[key] ??= []).push(...[values].flat());
   const sizes = {};
+  // Warm-up rounds, not counted: both trees have been laid out, measured and drawn before any
+  // figure is taken, so neither side pays for the first compile of the code they share. The
+  // counted rounds then alternate which tree goes first.
+  for (let round = 0; round < WARMUP; round++) {
+    for (const egg of [0, 1]) {
+      await showEgg(app, egg);
+      await showTab(app);
+    }
+  }
   for (let round = 0; round < ROUNDS; round++) {
     for (const egg of round % 2 ? [1, 0] : [0, 1]) {
       const shown = await showEgg(app, egg);
@@ -278,7 +288,7 @@ try {
       add(egg, 'add link', added);
     }
   }
-  console.log(`trees: ${sizes[0].nodes} nodes / ${sizes[0].edges} edges against ${sizes[1].nodes} nodes / ${sizes[1].edges} edges, ${ROUNDS} rounds`);
+  console.log(`trees: ${sizes[0].nodes} nodes / ${sizes[0].edges} edges against ${sizes[1].nodes} nodes / ${sizes[1].edges} edges; medians of ${ROUNDS} alternating rounds after ${WARMUP} warm-up rounds`);
   const line = (name, key, framesToo) => {
     const [big, small] = [figures[0][key], figures[1][key]];
     const tail = framesToo ? `   p90 ${p90(big).toFixed(1)} / ${p90(small).toFixed(1)} ms` : '';

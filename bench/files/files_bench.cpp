@@ -3,8 +3,11 @@
 //     through the dispatcher with the argument text the page sends, against `tar -cf` of the same
 //     sprites and document; both sides then `sync`. Open (load_project, then init_sprite_workspace)
 //     of the saved project against `tar -xf` of the peer's archive into a fresh folder. Both sides
-//     run as whole processes; time and peak memory (goal: at most 1.2 times the time; open at most
-//     64 MiB). Ours compresses, seals and unseals on helper threads; tar works on one thread;
+//     run as whole processes; wall time, CPU time (user and system, children included) and peak
+//     memory (goal: at most 1.2 times the time; open at most 64 MiB). Ours compresses, seals and
+//     unseals on helper threads; tar works on one thread, so the table is printed twice: as the
+//     machine runs them, and with every process pinned to one core (taskset -c 0), where the
+//     helper threads buy nothing and the CPU each side needs shows in its wall time;
 //   - seal and open_sealed of 1 MiB against libsodium's bare XChaCha20-Poly1305 on the same data
 //     (goal: at most 1.05 times).
 // Each side runs several times, alternating; the median is reported. Usage: `bench_files seal`, or
@@ -48,6 +51,7 @@ extern "C" char** environ;
 // One whole process: its wall time and the peak resident memory of it and its children.
 struct ProcessRun {
   double seconds = 0;
+  double cpu_seconds = 0;
   long peak_kib = 0;
 };
 
@@ -74,6 +78,8 @@ ProcessRun run_process(const std::vector<std::string>& command) {
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peak_kib = usage.ru_maxrss;
+  const auto in_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpu_seconds = in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "failed: %s ...\n", argv[0]);
     std::exit(1);
@@ -81,7 +87,11 @@ ProcessRun run_process(const std::vector<std::string>& command) {
   return run;
 }
 
-ProcessRun shell(const std::string& command) { return run_process({"/bin/sh", "-c", command}); }
+// The command as given, or run through taskset on core 0 alone.
+std::vector<std::string> on_cores(bool pinned, std::vector<std::string> command) {
+  if (pinned) command.insert(command.begin(), {"taskset", "-c", "0"});
+  return command;
+}
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -118,9 +128,13 @@ std::vector<std::string> sprite_pngs() {
 // Medians of the runs of one side.
 struct Figures {
   std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
   std::vector<long> peak_kib;
-  void add(const ProcessRun& run) { seconds.push_back(run.seconds), peak_kib.push_back(run.peak_kib); }
+  void add(const ProcessRun& run) {
+    seconds.push_back(run.seconds), cpu_seconds.push_back(run.cpu_seconds), peak_kib.push_back(run.peak_kib);
+  }
   double time() const { return median(seconds); }
+  double cpu() const { return median(cpu_seconds); }
   double peak_mib() const {
     std::vector<double> peaks(peak_kib.begin(), peak_kib.end());
     return median(peaks) / 1024;
@@ -128,12 +142,13 @@ struct Figures {
 };
 
 void print_row(const std::string& what, const Figures& ours, const char* peer_name, const Figures& peer) {
-  std::printf("%-34s %9.1f ms %6.1f MiB   %-12s %9.1f ms %6.1f MiB   ratio %.2f\n", what.c_str(), ours.time() * 1e3,
-              ours.peak_mib(), peer_name, peer.time() * 1e3, peer.peak_mib(), ours.time() / peer.time());
+  std::printf("%-34s %9.1f ms %9.1f ms %6.1f MiB   %-12s %9.1f ms %9.1f ms %6.1f MiB   ratio %.2f (CPU %.2f)\n",
+              what.c_str(), ours.time() * 1e3, ours.cpu() * 1e3, ours.peak_mib(), peer_name, peer.time() * 1e3,
+              peer.cpu() * 1e3, peer.peak_mib(), ours.time() / peer.time(), ours.cpu() / peer.cpu());
 }
 
 void bench_project(const fs::path& scratch, const fs::path& documents, const std::vector<std::string>& pngs,
-                   uint32_t count) {
+                   uint32_t count, bool pinned) {
   const fs::path self = fs::canonical("/proc/self/exe").parent_path() / "bench_project_command";
   const fs::path sprites = scratch / "sprites", document = scratch / "document.json", root = scratch / "cache";
   const fs::path target = scratch / "bench.nmbr", peer_tar = scratch / "peer.tar", peer_out = scratch / "peer-out";
@@ -157,17 +172,17 @@ void bench_project(const fs::path& scratch, const fs::path& documents, const std
   Figures save, tar_c, open, tar_x;
   for (int round = 0; round < rounds; ++round) {
     fs::remove_all(root), fs::remove(target);
-    save.add(run_process({self.string(), root.string(), "--sprites", sprites.string(), "--sync", "save_project",
-                          save_args.string()}));
+    save.add(run_process(on_cores(pinned, {self.string(), root.string(), "--sprites", sprites.string(), "--sync",
+                                           "save_project", save_args.string()})));
     fs::remove(peer_tar);
-    tar_c.add(shell(tar_create));
+    tar_c.add(run_process(on_cores(pinned, {"/bin/sh", "-c", tar_create})));
   }
   for (int round = 0; round < rounds; ++round) {
     fs::remove_all(root);
-    open.add(run_process({self.string(), root.string(), "load_project", load_args.string(), "init_sprite_workspace",
-                          init_args.string()}));
+    open.add(run_process(on_cores(pinned, {self.string(), root.string(), "load_project", load_args.string(),
+                                           "init_sprite_workspace", init_args.string()})));
     fs::remove_all(peer_out), fs::create_directories(peer_out);
-    tar_x.add(run_process({"tar", "-xf", peer_tar.string(), "-C", peer_out.string()}));
+    tar_x.add(run_process(on_cores(pinned, {"tar", "-xf", peer_tar.string(), "-C", peer_out.string()})));
   }
   fs::remove_all(root), fs::remove_all(peer_out);
   const std::string n = std::to_string(count);
@@ -228,7 +243,11 @@ int main(int argc, char** argv) {
   const fs::path scratch = ::mkdtemp(pattern.data());
   const auto pngs = sprite_pngs();
   std::printf("ours with %zu helper threads beside the writing one; the peers on one thread\n", helper_thread_count());
-  std::printf("%-34s %9s    %6s       %-12s %9s    %6s\n", "whole processes, medians", "ours", "peak", "peer", "", "peak");
-  for (uint32_t count : {613u, 10'000u, 65'536u}) bench_project(scratch, argv[2], pngs, count);
+  for (const bool pinned : {false, true}) {
+    std::printf("%s\n", pinned ? "every process pinned to one core" : "as the machine runs them");
+    std::printf("%-34s %9s    %9s    %6s       %-12s %9s    %9s    %6s\n", "whole processes, medians", "ours", "CPU",
+                "peak", "peer", "", "CPU", "peak");
+    for (uint32_t count : {613u, 10'000u, 65'536u}) bench_project(scratch, argv[2], pngs, count, pinned);
+  }
   fs::remove_all(scratch);
 }

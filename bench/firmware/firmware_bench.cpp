@@ -1,21 +1,25 @@
 // The firmware commands against their floors, measured in the same run:
-//   - bin_status on a genuine 8 MiB image against `sha512sum` of the same file (goal: at most 1.3
-//     times): both read the whole file and hash it with SHA-512 once;
+//   - bin_status on a genuine 8 MiB image against a plain read of the same file and one SHA-512 of
+//     it in this process (goal: at most 1.3 times): both read the whole file and hash it once, and
+//     neither starts a process;
 //   - import_sprites_from_bin of a pack of 613 sprites against a bare loop that reads the same
-//     image, converts the same RGB565 pixels and PNG-encodes each sprite into a file with libpng's
-//     default settings (goal: at most 1.1 times).
+//     image with a plain read, makes the same signature check, converts the same RGB565 pixels and
+//     PNG-encodes each sprite into a file with libpng's default settings (goal: at most 1.1 times).
+//     Ours checks the signature on a second thread, so CPU time is printed beside wall time.
 // The image is signed with the test key, so this runs from a test build (bench/firmware/run.sh).
 // Each side runs several times, alternating; the median is reported.
 #include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,12 +28,11 @@
 #include "common/libpng_floor.h"
 #include "common/report.h"
 #include "common/timing.h"
+#include "commands/firmware/bin_image.h"
 #include "commands/firmware/bin_status.h"
 #include "commands/firmware/import_sprites_from_bin.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "tests/firmware/firmware_image.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace nimbrel;
@@ -95,9 +98,27 @@ void rgb565_to_rgba(const uint8_t* in, size_t pixels, uint8_t* out) {
   }
 }
 
-// The floor of the import: the file read once, then every sprite converted and encoded.
+// The whole file in one buffer of its size, by plain read calls.
+std::vector<uint8_t> plain_read(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// The floor of the import: the file read once and its signature checked as the program checks
+// it, then every sprite converted and encoded.
 void bare_import(const fs::path& image_path, const fs::path& out) {
-  const Bytes image = read_bytes(image_path);
+  const std::vector<uint8_t> image = plain_read(image_path);
+  if (!check_bin_image(image).ok) std::abort();
   std::vector<uint8_t> rgba;
   for (uint32_t i = 0; i < kSpriteCount; ++i) {
     const uint32_t size = uint32_t(image[kSizeTable + 4 * i]) | uint32_t(image[kSizeTable + 4 * i + 1]) << 8 |
@@ -111,24 +132,29 @@ void bare_import(const fs::path& image_path, const fs::path& out) {
   }
 }
 
-// sha512sum started directly (no shell between), its output discarded.
-void run_sha512sum(const fs::path& file) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string path = file.string();
-  char name[] = "sha512sum";
-  char* argv[] = {name, path.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "sha512sum", &actions, nullptr, argv, environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+// The floor of bin_status: the file read plainly and hashed with SHA-512 once.
+void read_and_hash(const fs::path& file) {
+  const std::vector<uint8_t> bytes = plain_read(file);
+  unsigned char digest[crypto_hash_sha512_BYTES];
+  crypto_hash_sha512(digest, bytes.data(), bytes.size());
+}
+
+// CPU seconds of this process (every thread) that `work` takes.
+double cpu_seconds(const std::function<void()>& work) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
 }
 
 }  // namespace
 
 int main() {
+  if (sodium_init() < 0) return 1;
   // As in the sprite benchmark: neither side pays for handing zlib's state back after every image.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   TempFolder root;
@@ -138,12 +164,12 @@ int main() {
 
   std::vector<double> status_ours, status_peer;
   for (int round = 0; round < kRounds; ++round) {
-    status_peer.push_back(seconds([&] { run_sha512sum(image); }));
+    status_peer.push_back(seconds([&] { read_and_hash(image); }));
     status_ours.push_back(seconds([&] {
       if (bin_status(image.string(), "0.1.1").value.find("\"ok\"") == std::string::npos) std::abort();
     }));
   }
-  print_row("bin_status, 8 MiB image", median(status_ours), "sha512sum", median(status_peer), 1.3);
+  print_row("bin_status, 8 MiB image", median(status_ours), "plain read + SHA-512", median(status_peer), 1.3);
 
   setup_sprite_workspace(cache);
   const auto workspace = workspace_dir();
@@ -151,16 +177,20 @@ int main() {
     std::fprintf(stderr, "no working folder: %s\n", workspace.error().c_str());
     return 1;
   }
-  std::vector<double> import_ours, import_floor;
+  std::vector<double> import_ours, import_floor, cpu_ours, cpu_floor;
   for (int round = 0; round < kRounds; ++round) {
     empty_folder(workspace.value());
     empty_folder(floor_out);
-    import_floor.push_back(seconds([&] { bare_import(image, floor_out); }));
-    import_ours.push_back(seconds([&] {
-      if (!import_sprites_from_bin(image.string(), "0.1.1", kBase, kSizeTable, kSpriteCount).ok) std::abort();
+    cpu_floor.push_back(cpu_seconds([&] { import_floor.push_back(seconds([&] { bare_import(image, floor_out); })); }));
+    cpu_ours.push_back(cpu_seconds([&] {
+      import_ours.push_back(seconds([&] {
+        if (!import_sprites_from_bin(image.string(), "0.1.1", kBase, kSizeTable, kSpriteCount).ok) std::abort();
+      }));
     }));
   }
-  print_row("import_sprites_from_bin, 613 sprites", median(import_ours), "RGB565 + libpng loop", median(import_floor), 1.1);
+  print_row("import_sprites_from_bin, 613 sprites", median(import_ours), "read, check, RGB565 + libpng", median(import_floor), 1.1);
+  std::printf("%-44s ours %8.4f s   %-26s %8.4f s   ratio %.2f\n", "  the same, CPU time of every thread", median(cpu_ours),
+              "read, check, RGB565 + libpng", median(cpu_floor), median(cpu_ours) / median(cpu_floor));
   release_sprite_workspace();
   return 0;
 }

@@ -11,7 +11,9 @@
 //   200 more monsters, the summary mounted), then the wait for the next animation frame;
 // - copy: from the command's call until its reply has been parsed.
 // Both start from the same state: the empty project freshly opened, its working folder holding only
-// the built-in pool (the import's changes are dropped by opening it again, the copy's files deleted). Goal: the import at most 1.3 times the copy. Medians in milliseconds, printed only.
+// the built-in pool (the import's changes are dropped by opening it again, the copy's files deleted).
+// Goal: the import as the user waits for it at most 1.3 times the copy; the headline is that
+// ratio, the import's own work is printed beside it. Medians in milliseconds, printed only.
 // Usage: scripts/build.sh test nimbrel-app && node bench/import/run-egg-import-bench.mjs [build folder, default build/test]
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
@@ -173,13 +175,14 @@ try {
   const figure = (key) => median(rounds.map((round) => round[key]));
   const list = (values) => `[${values.map((v) => v.toFixed(0)).join(', ')}]`;
   console.log(`egg import, ${COLUMNS.reduce((a, b) => a + b)} monsters and ${SPRITES} sprites (medians of ${ROUNDS}, ms):`);
-  console.log(`  import, "Import" clicked to summary drawn  ${figure('total').toFixed(1)}  ${list(rounds.map((r) => r.total))}`);
-  console.log(`  import's own work, chosen to store step   ${figure('work').toFixed(1)}  ${list(rounds.map((r) => r.work))}`);
+  console.log(
+    `  as the user waits, "Import" clicked to summary drawn ${figure('total').toFixed(1)}   peer: import_sprites_from_nmbr alone ${copy.toFixed(1)}   ratio ${(figure('total') / copy).toFixed(2)}x (goal at most 1.3x)`
+  );
+  console.log(`    rounds: import ${list(rounds.map((r) => r.total))}, copy ${list(copyMs)}`);
+  console.log(`  beside it, the import's own work, chosen to store step ${figure('work').toFixed(1)} (${(figure('work') / copy).toFixed(2)}x the peer)  ${list(rounds.map((r) => r.work))}`);
   console.log(`    plan ${figure('plan').toFixed(1)}, sprite copy ${figure('copy').toFixed(1)}, sprite list and store step ${figure('apply').toFixed(1)}`);
   console.log(`  after the store step: the page's script until the summary is in the DOM ${figure('script').toFixed(1)}  ${list(rounds.map((r) => r.script))}`);
   console.log(`    then until the next animation frame ${figure('draw').toFixed(1)}  ${list(rounds.map((r) => r.draw))}`);
-  console.log(`  peer: import_sprites_from_nmbr alone      ${copy.toFixed(1)}  ${list(copyMs)}`);
-  console.log(`  ratio, own work to peer ${(figure('work') / copy).toFixed(2)}x; to summary drawn ${(figure('total') / copy).toFixed(2)}x (goal at most 1.3x)`);
 } finally {
   await app.stop();
 }

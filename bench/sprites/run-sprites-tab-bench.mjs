@@ -1,12 +1,13 @@
 // The Sprites tab in the real window with 65,536 sprites, against the same tab with the built-in
-// 613, measured in the same run and the same window. Goal: at most 1.5 times (the grid draws only
+// 613, measured in the same run and the same window; every sprite of both pools is a real 48 × 48
+// image. Goal: at most 1.5 times (the grid draws only
 // the rows in view, so its cost must not grow with the pool).
 // - show: from the click on the tab to the tab laid out (script, style and layout; the frame the
 //   compositor then shows is the same for both), and to the next painted frame;
 // - jump: the grid scrolled from its top to its bottom in one move, to the bottom rows laid out;
 // - step: scrolling on by one screenful, at 13 places spread from the top to the bottom (mean).
 // Usage: scripts/build.sh bench nimbrel-app && node bench/sprites/run-sprites-tab-bench.mjs [build folder, default build/bench]
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,8 +16,9 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = resolve(repo, process.argv[2] ?? 'build/bench');
 process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
-const { blob, writePng } = await import('../../e2e/images.mjs');
+const { blob } = await import('../../e2e/images.mjs');
 const { find, hasText, until } = await import('../../e2e/page.mjs');
+const { createBlankProject, openProjectFile, writeSeededProject } = await import('../../e2e/seededProject.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 5);
 
@@ -84,34 +86,37 @@ async function figures(app) {
   return { show: pick('show'), showPainted: pick('showPainted'), jump: pick('jump'), step: pick('step'), steps: runs[0].steps, cells: runs[0].cells };
 }
 
+/** Writes real 48 × 48 sprite images (64 different blobs round the ids) for the ids from..to - 1. */
+async function spriteFolder(folder, from, to) {
+  await mkdir(folder, { recursive: true });
+  const images = Array.from({ length: 64 }, (_, n) => blob(48, 48, (n * 47) % 360));
+  for (let id = from; id < to; id++) await writeFile(join(folder, `${id}.png`), images[id % images.length]);
+}
+
 const work = await mkdtemp(join(tmpdir(), 'nimbrel-sprites-bench-'));
 const app = await startApp();
 try {
   await app.driver.manage().setTimeouts({ script: 600_000 });
-  await app.answerDialogs([join(work, 'Bench.nmbr')]);
-  await (await find(app, `//button[${hasText('+ New Project')}]`)).click();
-  await until(app, `return location.pathname === '/project'`, 'the editor');
-  await (await find(app, `//*[@role='tab'][${hasText('Sprites')}]`)).click();
-  await find(app, `//button[contains(@class,'sprite-cell')][.//span[${hasText('#0')}]]`, 'the grid');
-  const small = await figures(app);
-
-  // The pool grows to its ceiling by a monster sheet at the last start that fits.
-  const sheet = join(work, 'sheet.png');
-  await writePng(sheet, blob(720, 48, 280));
-  await (await find(app, `//button[${hasText('Import from sprite sheet…')}]`)).click();
-  const label = await find(app, `//label[${hasText('Start ID')}]`);
-  const input = await app.driver.findElement({ id: await label.getAttribute('for') });
-  await input.clear();
-  await input.sendKeys('65521');
-  await app.answerDialogs([sheet]);
-  await (await find(app, `//button[${hasText('Pick image & import…')}]`)).click();
-  await (await find(app, `//*[@role='dialog']//button[${hasText('Import')}]`)).click();
-  await until(
-    app,
-    `return !document.querySelector('[role=dialog]') && document.body.innerText.includes('65536 sprites')`,
-    'the full pool'
-  );
-  const large = await figures(app);
+  // Both pools hold real images: the small one the built-in 613, the large one every id up to the
+  // ceiling, each written into the working folder and sealed into a project of its own.
+  const blank = await createBlankProject(app);
+  const projects = {};
+  for (const [name, from, to] of [['Sprites 613', 0, 613], ['Sprites 65536', 613, 65536]]) {
+    const folder = join(work, name);
+    await spriteFolder(folder, from, to);
+    const listed = await app.invoke('import_sprite_folder', { srcDir: folder });
+    if (!listed.ok) throw new Error(listed.error);
+    projects[name] = await writeSeededProject(app, blank, name, () => {});
+  }
+  const measureProject = async (name, shown) => {
+    await openProjectFile(app, projects[name], name);
+    await (await find(app, `//*[@role='tab'][${hasText('Sprites')}]`)).click();
+    await find(app, `//button[contains(@class,'sprite-cell')][.//span[${hasText('#0')}]]`, 'the grid');
+    await until(app, `return document.body.innerText.includes(arguments[0])`, `the pool of ${shown}`, `${shown} sprites`);
+    return figures(app);
+  };
+  const small = await measureProject('Sprites 613', 613);
+  const large = await measureProject('Sprites 65536', 65536);
 
   const row = (name, key) =>
     `${name.padEnd(34)} ${large[key].toFixed(2).padStart(9)} ms  ${small[key].toFixed(2).padStart(9)} ms  ${(large[key] / small[key]).toFixed(2).padStart(6)} ×`;
