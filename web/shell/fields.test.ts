@@ -38,7 +38,8 @@ describe('form fields', () => {
 
   it.each([
     ['a hidden option', 1, 'Secret'],
-    ['no option', null, '']
+    ['no option, as null', null, '—'],
+    ['no option, as a number', 9, '9']
   ])('SelectField shows a value held by %s as itself, not as an offered option', async (_name, value, text) => {
     const oncommit = vi.fn();
     const options = [
