@@ -76,7 +76,13 @@ Result<std::optional<uint64_t>> laid_out_size(Bytes data, size_t at, std::string
   }
   if (type == "preview") {
     if (data.size() - at < 8) return failure_because("EXR header ends early");
-    return std::optional<uint64_t>(8 + uint64_t{read_le32(data.data() + at)} * read_le32(data.data() + at + 4) * 4);
+    const uint32_t width = read_le32(data.data() + at), height = read_le32(data.data() + at + 4);
+    const uint64_t pixels = uint64_t{width} * height;
+    // Past what a 32-bit size can claim; times four, the count could also wrap round to a match.
+    if (pixels > UINT32_MAX / 4)
+      return failure_because("EXR preview of " + std::to_string(width) + "x" + std::to_string(height) +
+                             " is larger than an attribute can hold");
+    return std::optional<uint64_t>(8 + pixels * 4);
   }
   return std::optional<uint64_t>();
 }

@@ -400,4 +400,9 @@ TEST(ImageDecode, EmptyAndLyingHeadersAreRefusedBeforeTheLibraryAllocates) {
   wrong_int.replace(aspect + 23, 4, le32(3));
   EXPECT_EQ(exr_size(Bytes(reinterpret_cast<const uint8_t*>(wrong_int.data()), wrong_int.size())).failure().cause,
             "EXR attribute \"pixelAspectRatio\" claims 3 bytes, but its float value takes 4");
+  // A preview whose pixel count times four would wrap round to the size it claims.
+  const std::string preview = std::string("\x76\x2f\x31\x01", 4) + le32(2) + std::string("p\0preview\0", 10) + le32(8) +
+                              le32(0x10000) + le32(0x10000) + '\0';
+  EXPECT_EQ(exr_size(Bytes(reinterpret_cast<const uint8_t*>(preview.data()), preview.size())).failure().cause,
+            "EXR preview of 65536x65536 is larger than an attribute can hold");
 }
