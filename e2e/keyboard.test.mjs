@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
 import { eggRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { Key, WAIT, find, hasText, press, until, withEvidence } from './page.mjs';
+import { Key, WAIT, find, hasText, notBusy, press, until, waitFor, withEvidence } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -25,13 +25,14 @@ async function focused(app) {
 
 /** Presses the keys, then waits until the focus is as `expected` has it (the fields it names). */
 async function pressUntil(app, keys, expected, what) {
-  await press(app, ...keys);
+  if (keys.length > 0) await press(app, ...keys);
   let last;
   const deadline = Date.now() + WAIT;
   for (;;) {
     last = await focused(app);
     if (Object.entries(expected).every(([k, v]) => (v instanceof RegExp ? v.test(last[k] ?? '') : last[k] === v))) return last;
-    if (Date.now() > deadline) assert.fail(`${what}: the focus is ${JSON.stringify(last)}, expected ${JSON.stringify(expected, (_k, v) => (v instanceof RegExp ? String(v) : v))}`);
+    if (Date.now() > deadline)
+      assert.fail(`${what}: the focus is ${JSON.stringify(last)} on ${await app.exec('return document.activeElement?.outerHTML.slice(0, 200)')}, expected ${JSON.stringify(expected, (_k, v) => (v instanceof RegExp ? String(v) : v))}`);
     await sleep(50);
   }
 }
@@ -48,6 +49,15 @@ async function tabTo(app, expected, most, what) {
 
 /** The last dialog's overlay fades out after it closes: until it is gone it takes the clicks. */
 const overlayGone = (app) => until(app, `return !document.querySelector('.app-dialog-overlay')`, 'no dialog overlay');
+
+/** Adds a record through the gallery's add button when the tab has none, and shows it. */
+async function addAndSelect(app, addLabel) {
+  const added = await app.exec(`return document.querySelector('[role=tabpanel]:not([hidden]) [role=option]') !== null`);
+  if (!added) await (await find(app, `${panel}//button[contains(normalize-space(.), ${JSON.stringify(addLabel)})]`, addLabel)).click();
+  const row = await find(app, `${panel}//*[@role='option']`, 'a record row');
+  if ((await row.getAttribute('aria-selected')) !== 'true') await row.click();
+  await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-editor-main .app-detail-head') !== null`, 'the detail editor');
+}
 
 const headerIs = (app, title, id) =>
   until(
@@ -88,6 +98,56 @@ test('an egg hatches the monster chosen through the picker, by keyboard', async 
     await until(app, `return !document.querySelector('.app-picker')`, 'the picker closed');
     const hatch = await app.exec(`return document.querySelector('[role=tabpanel]:not([hidden]) .app-ref-row .app-ref-name')?.textContent`);
     assert.equal(hatch, 'Leafling');
+    // The link to the hatch monster says which monster it leads to.
+    const go = await find(app, `${panel}//button[@title='Go to Monster']`, 'Go to Monster');
+    assert.equal(await go.getAccessibleName(), 'Go to Monster Leafling #1');
+  });
+});
+
+test('every control of every tab has a name that assistive tools compute', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-names', async () => {
+    await openSeededProject(app, 'Named Roster', (doc) => {
+      doc.monster = [monsterRecord(doc, { id: 0, name: 'Sprout', stats: { stage: 0 } }), monsterRecord(doc, { id: 1, name: 'Brute', enemyOnly: true })];
+      doc.eggs = [eggRecord({ id: 0, name: 'Moss Egg', hatchMonsterId: 0 })];
+    });
+    await overlayGone(app);
+    // Each tab with a record shown in its detail editor, where the tab has records.
+    const unnamed = {};
+    for (const [name, setUp] of [
+      ['Overview', null],
+      ['Sprites', null],
+      ['Eggs', 'Add Egg'],
+      ['Monsters', 'Add Monster'],
+      ['Evolutions', null],
+      ['Backgrounds', 'Add Background'],
+      ['Quest', 'Add Stage']
+    ]) {
+      await (await find(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`)).click();
+      if (setUp) await addAndSelect(app, setUp);
+      const controls = await app.exec(
+        `const panel = document.querySelector('[role=tabpanel]:not([hidden])');
+         return [...panel.querySelectorAll('button, input, select, textarea, a[href], [role=option], [role=tab], [role=listbox], [role=switch], [tabindex]:not([tabindex="-1"])')]
+           .filter((el) => !el.closest('[aria-hidden=true], [hidden]') && el.getClientRects().length > 0 && !(el.type === 'hidden'));`
+      );
+      const names = await Promise.all(controls.map((control) => control.getAccessibleName()));
+      const missing = [];
+      for (let i = 0; i < controls.length; i++) {
+        if (names[i].trim() === '') missing.push(await app.exec(`return arguments[0].outerHTML.slice(0, 160)`, controls[i]));
+      }
+      unnamed[name] = { controls: controls.length > 0, missing };
+    }
+    const expected = Object.fromEntries(Object.keys(unnamed).map((name) => [name, { controls: true, missing: [] }]));
+    assert.deepEqual(unnamed, expected);
+
+    // The cells of "Pick an Attack" show only pictures: their names say which attack each is.
+    await (await find(app, `//*[@role='tab'][${hasText('Monsters')}]`, 'tab Monsters')).click();
+    await (await find(app, `${panel}//*[contains(@class,'app-field-with-button')][.//label[${hasText('Attack ID')}]]//button[${hasText('Pick…')}]`, 'the attack Pick…')).click();
+    await find(app, `//*[@role='dialog'][.//*[${hasText('Pick an Attack')}]]//button[contains(@class,'sprite-cell')]`, 'the attack cells');
+    const cells = await app.exec(`return [...document.querySelectorAll('[role=dialog] .sprite-cell')].slice(0, 3)`);
+    const cellNames = await Promise.all(cells.map((cell) => cell.getAccessibleName()));
+    assert.deepEqual(cellNames.map((n) => n.split(',')[0]), ['Attack 0', 'Attack 1', 'Attack 2']);
   });
 });
 
@@ -129,5 +189,36 @@ test('a long monster list is one Tab stop, walked with the keys, with its contex
     const presses = await tabTo(app, { name: /./ }, 2, 'the detail editor');
     assert.equal(presses, 1);
     assert.equal(await app.exec(`return document.activeElement.closest('.app-editor-main') !== null`), true);
+  });
+});
+
+test('the focus after dialogs: the name field for "Set name", the page start when the opener is gone, a new page\'s first control', async (t) => {
+  const app = await startApp({ startupQuestions: true });
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-dialogs', async () => {
+    await find(app, `//*[@role='dialog'][.//*[${hasText('No .bin linked')}]]`, 'the firmware reminder');
+    await until(app, `return document.activeElement?.getAttribute('role') === 'dialog'`, 'the reminder focused');
+    await pressUntil(app, [Key.ESCAPE], { role: 'dialog', name: 'Set your author name?' }, 'the name reminder');
+    await pressUntil(app, [Key.ENTER], { role: 'textbox', name: 'Author Name' }, 'the name field');
+    await app.driver.actions().sendKeys('Ana').perform();
+    // The reminder that opened Author Settings is gone: the launch page's first control takes the focus.
+    await pressUntil(app, [Key.ESCAPE], { role: 'button', name: 'New Project' }, 'the launch page start');
+    // A cancelled "Create New Project" leaves the focus on the button, which was disabled meanwhile.
+    await app.askedDialogs();
+    await app.answerDialogs([null]);
+    await press(app, Key.ENTER);
+    await waitFor(async () => (await app.askedDialogs()).length > 0, 'the file dialog asked');
+    await notBusy(app);
+    await pressUntil(app, [], { role: 'button', name: 'New Project' }, 'the focus back after the cancel');
+    await app.answerDialogs([`${app.xdg.root}/Keys.nmbr`]);
+    await pressUntil(app, [Key.ENTER], { role: 'tab', name: 'Overview' }, 'the editor page start');
+
+    // The sprite grid's menu takes the focus from its cell and gives it back on Escape.
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'tab', name: 'Sprites' }, 'the Sprites tab');
+    await tabTo(app, { name: /^Sprite #\d+/ }, 20, 'a sprite cell');
+    const { name: cell } = await focused(app);
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: /^Clear/ }, 'the sprite menu');
+    await pressUntil(app, [Key.ESCAPE], { name: cell }, 'the focus back on the cell');
+    await until(app, `return !document.querySelector('.app-context-menu')`, 'the sprite menu closed');
   });
 });

@@ -37,6 +37,16 @@ afterEach(() => {
 });
 
 describe('AuthorSettingsDialog', () => {
+  it.each([
+    ['from the menu, the panel', false, 'dialog'],
+    ['to set the name, the name field', true, 'textbox']
+  ])('opened %s takes the focus', async (_name, forName, role) => {
+    render(AuthorSettingsDialog);
+    authorSettingsDialog.show(forName);
+    await settle();
+    expect(document.activeElement).toBe(role === 'dialog' ? screen.getByRole('dialog') : screen.getByLabelText('Author Name'));
+  });
+
   it('stores the name on Enter, trimmed, and stays open', async () => {
     await openDialog();
     const name = screen.getByLabelText('Author Name') as HTMLInputElement;

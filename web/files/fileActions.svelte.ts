@@ -4,6 +4,7 @@ import { projectStore } from '../document';
 import type { ProjectDocument } from '../document/schema';
 import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
+import { focusPageStart } from '../shell/pageFocus';
 import { uiState } from '../shell/uiState.svelte';
 import { damagedSpriteIds, initSpriteWorkspace, saveProjectCommand } from './commands';
 import { fileStem } from '../shell/fileStem';
@@ -62,6 +63,8 @@ export async function runExclusive(action: FileAction): Promise<FileActionResult
     return failed(error);
   } finally {
     fileActionLock.running = false;
+    // The control that started the action was disabled meanwhile (or its menu closed) and lost the focus.
+    requestAnimationFrame(focusPageStart);
   }
 }
 

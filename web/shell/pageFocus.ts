@@ -1,0 +1,46 @@
+// Where the keyboard focus goes when nothing holds it: after a dialog closed whose opener is gone
+// (a closed menu, a replaced page) and when a page appears. It goes to the first control of the
+// page's own content, marked `data-page-start`, rather than staying on the page body, where the
+// keyboard reaches nothing.
+
+const controls =
+  'button:not(:disabled), a[href], input:not(:disabled):not([type="hidden"]), select:not(:disabled), textarea:not(:disabled), [tabindex]';
+
+function nothingFocused(): boolean {
+  const focused = document.activeElement;
+  return focused === null || focused === document.body || !focused.isConnected;
+}
+
+/** The first element of `root` that Tab stops on: shown, enabled, not taken out of the order. */
+export function firstTabStop(root: ParentNode): HTMLElement | null {
+  // A page without layout (a test's) draws no boxes at all; there only `hidden` hides.
+  const laidOut = document.documentElement.getClientRects().length > 0;
+  for (const element of root.querySelectorAll<HTMLElement>(controls)) {
+    if (element.tabIndex < 0 || element.closest('[hidden], [inert]')) continue;
+    if (laidOut && element.getClientRects().length === 0) continue;
+    return element;
+  }
+  return null;
+}
+
+/** When nothing holds the focus, gives it to the page's first control. */
+export function focusPageStart(): void {
+  if (!nothingFocused()) return;
+  const start = document.querySelector('[data-page-start]');
+  if (start) firstTabStop(start)?.focus();
+}
+
+/**
+ * After a dialog closed: its opener has had the focus back unless it is gone; then the page's
+ * start takes it. A dialog fading out keeps the focus until it leaves the page, so this waits
+ * for that, a few frames at most.
+ */
+export function focusAfterDialog(): void {
+  const closing = document.activeElement?.closest('[role=dialog]') ?? null;
+  let frames = 60;
+  const check = () => {
+    if (closing?.isConnected && closing.contains(document.activeElement) && --frames > 0) requestAnimationFrame(check);
+    else focusPageStart();
+  };
+  requestAnimationFrame(check);
+}
