@@ -180,7 +180,7 @@ test('a long monster list is one Tab stop, walked with the keys, with its contex
     await headerIs(app, name, `#${id - 1}`);
 
     // Shift+F10 opens the row's menu with the focus on its first row; Down moves; Escape goes back.
-    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Copy Stats' }, 'the row menu');
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Copy stats' }, 'the row menu');
     await pressUntil(app, [Key.ARROW_DOWN], { role: 'menuitem', name: 'Delete' }, 'the next menu row');
     await pressUntil(app, [Key.ESCAPE], { role: 'listbox', name: 'Monsters', active: new RegExp(`^${name}\\b`) }, 'the focus back on the list');
     await until(app, `return !document.querySelector('.app-context-menu')`, 'the menu closed');

@@ -104,7 +104,8 @@ const moveToBottom = `
     list.scrollTop = 0;
     list.dispatchEvent(new Event('scroll'));
     await task(); await frame(); await frame();
-    const button = list.querySelector('[role=option][data-record-id="0"] [aria-label="Move to bottom"]');
+    // The reorder buttons stand beside their option, in the row's slot.
+    const button = list.querySelector('[role=option][data-record-id="0"]').parentElement.querySelector('[aria-label="Move to bottom"]');
     const start = performance.now();
     button.click();
     await task();
