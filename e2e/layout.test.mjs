@@ -286,6 +286,38 @@ const dialogViews = [
     }
   },
   {
+    name: 'monster-picker',
+    title: 'Pick a Baby I monster',
+    answer: 'Cancel',
+    async open(app) {
+      await openTab(app, 'Eggs');
+      await listSelection(app, 'Eggs', 0, longName(0));
+      await click(app, `(${panel}//button[${hasText('Pick…')}])[last()]`, 'the hatch monster\'s "Pick…"');
+    }
+  },
+  {
+    name: 'sprite-picker',
+    title: 'Pick a Sprite',
+    answer: 'Cancel',
+    async open(app) {
+      await openTab(app, 'Monsters');
+      await listSelection(app, 'Monsters', 0, longName(0));
+      await click(app, `(${panel}//button[${hasText('Pick…')}])[1]`, 'the sprite\'s "Pick…"');
+    }
+  },
+  {
+    name: 'attack-picker',
+    title: 'Pick an Attack',
+    answer: 'Cancel',
+    open: (app) => click(app, `(${panel}//button[${hasText('Pick…')}])[last()]`, 'the attack\'s "Pick…"')
+  },
+  {
+    name: 'evolutions-dialog',
+    title: `Evolutions — ${longName(0)}`,
+    answer: '✕',
+    open: (app) => click(app, `${panel}//button[${hasText('Evolutions')}]`, 'button "Evolutions"')
+  },
+  {
     name: 'import-eggs',
     title: 'Import Eggs',
     answer: 'Cancel',
