@@ -195,7 +195,7 @@ async function realDrag(app) {
   const rect = await pane.getRect();
   const before = await app.exec(`return document.querySelector('.svelte-flow__viewport').style.transform`);
   let actions = app.driver.actions().move({ x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) }).press();
-  for (let i = 0; i < 20; i++) actions = actions.move({ x: i < 10 ? 12 : -12, y: 0, origin: 'pointer', duration: 16 });
+  for (let i = 0; i < 20; i++) actions = actions.move({ x: 12, y: 0, origin: 'pointer', duration: 16 });
   await actions.release().perform();
   const after = await app.exec(`return document.querySelector('.svelte-flow__viewport').style.transform`);
   const times = await inPage(app, `window.benchRecording = false; await frames(); return window.benchFrames;`);
@@ -206,7 +206,8 @@ async function realDrag(app) {
 async function addEvolution(app, egg) {
   const { columns } = trees[egg];
   const source = columns[2][0];
-  const target = columns[3][columns[3].length - 1];
+  // Any monster of the next column that the source does not link to yet.
+  const targets = columns[3];
   await inPage(
     app,
     `document.querySelector('.vexi-node[data-monster-id="' + arguments[0] + '"]').click();
@@ -228,7 +229,8 @@ async function addEvolution(app, egg) {
     app,
     `const edges = () => document.querySelectorAll('.evolution-graph .svelte-flow__edge').length;
      const count = edges();
-     const row = [...document.querySelectorAll('[role=dialog] [role=option]')].find((r) => r.querySelector('.row-meta')?.textContent.startsWith('#' + arguments[0] + ' '));
+     const rows = [...document.querySelectorAll('[role=dialog] [role=option]')];
+     const row = rows.find((r) => arguments[0].some((id) => r.querySelector('.row-meta')?.textContent.startsWith('#' + id + ' ')));
      row.click();
      await frame();
      const select = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.startsWith('Select #'));
@@ -237,7 +239,7 @@ async function addEvolution(app, egg) {
      while (edges() === count) await frame();
      await waitDrawn();
      return performance.now() - start;`,
-    target
+    targets
   );
   await press(app, Key.CONTROL, 'z');
   await until(app, `return document.querySelectorAll('.links-panel [data-link-index]').length === arguments[0]`, 'the added link undone', trees[egg].monsters.find((m) => m.id === source).evoLinks.length);
