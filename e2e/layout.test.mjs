@@ -343,6 +343,20 @@ test('every dialog fits the window at its opening and its smallest size', async 
         await find(app, dialog, `dialog "${view.title}"`);
         // A ticked check box shows the check box's whole look.
         if (view.tick) await click(app, `(${dialog}//input[@type='checkbox'])[1]`, 'the first check box');
+        // One rule for every dialog: the primary button first, the same plain ✕, the themed check box.
+        assert.deepEqual(
+          await app.exec(
+            `const d = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+             const buttons = [...(d.querySelector('.app-dialog-foot, .reminder-foot')?.querySelectorAll('button') ?? [])];
+             return {
+               primary: buttons.length ? buttons.findIndex((b) => b.classList.contains('app-button-primary')) : 0,
+               closes: [...d.querySelectorAll('button')].filter((b) => b.textContent.trim() === '✕').every((b) => b.classList.contains('app-dialog-close')),
+               checks: [...d.querySelectorAll('input[type=checkbox]')].every((c) => getComputedStyle(c).appearance === 'none')
+             };`,
+            dialog
+          ),
+          { primary: 0, closes: true, checks: true }
+        );
         for (const size of sizes) {
           await resize(app, size);
           await dialogSettled(app);

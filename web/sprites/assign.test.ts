@@ -99,6 +99,9 @@ describe('assigning runs', () => {
     installShell(612);
     openRoster(612, [null, 100], 110);
     const assigned = assignSpriteRun(projectStore, monsterRun(105), key);
+    // "Clear" is what the question offers: it stands as the primary button.
+    await vi.waitFor(() => expect(dialogs.current).not.toBeNull());
+    expect([dialogs.current!.confirmLabel, dialogs.current!.accent]).toEqual(['Clear', true]);
     expect(await answerDialog(true)).toBe(
       'Sprite collision: Sprite range #105–#119 overlaps 2 sprite fields. Clear their Sprite IDs and assign here?'
     );
