@@ -2,10 +2,10 @@
 // front end's own factories) over a working folder of sprite-like PNGs, sealed into a project file
 // by the program's own save command.
 import { spawnSync } from 'node:child_process';
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pngBytes } from '../../e2e/images.mjs';
+import { blob, pngBytes } from '../../e2e/images.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -42,6 +42,22 @@ export async function makeProject(app, path, json, sprites) {
   for (let id = 0; id < sprites; id++) await writeFile(join(listing.dir, `${id}.png`), pngs[id % pngs.length]);
   await must(app, 'save_project', { path, projectJson: json });
   await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 });
+}
+
+/**
+ * Puts real 48 × 48 sprite images (64 different blobs round the ids) for the ids from..to - 1 into
+ * the open project's working folder through the program's own folder import, a few thousand at a
+ * time so that each call answers well within the harness's wait.
+ */
+export async function importRealSprites(app, scratch, from, to) {
+  const images = Array.from({ length: 64 }, (_, n) => blob(48, 48, (n * 47) % 360));
+  for (let start = from; start < to; start += 4096) {
+    const folder = join(scratch, `sprites-${start}`);
+    await mkdir(folder, { recursive: true });
+    for (let id = start; id < Math.min(to, start + 4096); id++) await writeFile(join(folder, `${id}.png`), images[id % images.length]);
+    await must(app, 'import_sprite_folder', { srcDir: folder });
+    await rm(folder, { recursive: true, force: true });
+  }
 }
 
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

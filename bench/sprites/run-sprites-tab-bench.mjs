@@ -7,7 +7,7 @@
 // - jump: the grid scrolled from its top to its bottom in one move, to the bottom rows laid out;
 // - step: scrolling on by one screenful, at 13 places spread from the top to the bottom (mean).
 // Usage: scripts/build.sh bench nimbrel-app && node bench/sprites/run-sprites-tab-bench.mjs [build folder, default build/bench]
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,9 +16,9 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = resolve(repo, process.argv[2] ?? 'build/bench');
 process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
-const { blob } = await import('../../e2e/images.mjs');
 const { find, hasText, until } = await import('../../e2e/page.mjs');
 const { createBlankProject, openProjectFile, writeSeededProject } = await import('../../e2e/seededProject.mjs');
+const { importRealSprites } = await import('../common/realisticProject.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 5);
 
@@ -86,13 +86,6 @@ async function figures(app) {
   return { show: pick('show'), showPainted: pick('showPainted'), jump: pick('jump'), step: pick('step'), steps: runs[0].steps, cells: runs[0].cells };
 }
 
-/** Writes real 48 × 48 sprite images (64 different blobs round the ids) for the ids from..to - 1. */
-async function spriteFolder(folder, from, to) {
-  await mkdir(folder, { recursive: true });
-  const images = Array.from({ length: 64 }, (_, n) => blob(48, 48, (n * 47) % 360));
-  for (let id = from; id < to; id++) await writeFile(join(folder, `${id}.png`), images[id % images.length]);
-}
-
 const work = await mkdtemp(join(tmpdir(), 'nimbrel-sprites-bench-'));
 const app = await startApp();
 try {
@@ -102,10 +95,7 @@ try {
   const blank = await createBlankProject(app);
   const projects = {};
   for (const [name, from, to] of [['Sprites 613', 0, 613], ['Sprites 65536', 613, 65536]]) {
-    const folder = join(work, name);
-    await spriteFolder(folder, from, to);
-    const listed = await app.invoke('import_sprite_folder', { srcDir: folder });
-    if (!listed.ok) throw new Error(listed.error);
+    await importRealSprites(app, work, from, to);
     projects[name] = await writeSeededProject(app, blank, name, () => {});
   }
   const measureProject = async (name, shown) => {
