@@ -88,6 +88,19 @@ async function hoverFirstRow(app, list) {
   await until(app, `return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) .app-reorder')].some((r) => r.offsetHeight > 0)`, 'the reorder buttons');
 }
 
+/** A roster tab with nothing selected: its gallery. */
+const gallery = (name, tab, list) => ({ name, tab, prepare: (app) => listSelection(app, list, null) });
+
+/** A roster tab with a record's detail, its list's first row under the pointer. */
+const detail = (name, tab, list, id, title) => ({
+  name,
+  tab,
+  async prepare(app) {
+    await listSelection(app, list, id, title);
+    await hoverFirstRow(app, list);
+  }
+});
+
 /** The views checked, each brought about from whatever the one before left. */
 const views = [
   { name: 'overview', tab: 'Overview', ready: `return document.querySelector('[role=tabpanel]:not([hidden]) input') !== null` },
@@ -101,24 +114,10 @@ const views = [
       await until(app, `return document.querySelector('.selected-count')?.textContent === '12 selected'`, '12 sprites selected');
     }
   },
-  { name: 'eggs-gallery', tab: 'Eggs', prepare: (app) => listSelection(app, 'Eggs', null) },
-  {
-    name: 'eggs-detail',
-    tab: 'Eggs',
-    async prepare(app) {
-      await listSelection(app, 'Eggs', 1, longName(1));
-      await hoverFirstRow(app, 'Eggs');
-    }
-  },
-  { name: 'monsters-gallery', tab: 'Monsters', prepare: (app) => listSelection(app, 'Monsters', null) },
-  {
-    name: 'monsters-detail',
-    tab: 'Monsters',
-    async prepare(app) {
-      await listSelection(app, 'Monsters', 3, longName(3));
-      await hoverFirstRow(app, 'Monsters');
-    }
-  },
+  gallery('eggs-gallery', 'Eggs', 'Eggs'),
+  detail('eggs-detail', 'Eggs', 'Eggs', 1, longName(1)),
+  gallery('monsters-gallery', 'Monsters', 'Monsters'),
+  detail('monsters-detail', 'Monsters', 'Monsters', 3, longName(3)),
   {
     name: 'evolutions-conditions',
     tab: 'Evolutions',
@@ -133,24 +132,10 @@ const views = [
       await until(app, `return document.querySelectorAll('.condition-row').length === 3`, 'the condition rows');
     }
   },
-  { name: 'backgrounds-gallery', tab: 'Backgrounds', prepare: (app) => listSelection(app, 'Backgrounds', null) },
-  {
-    name: 'backgrounds-detail',
-    tab: 'Backgrounds',
-    async prepare(app) {
-      await listSelection(app, 'Backgrounds', 1, longName(1));
-      await hoverFirstRow(app, 'Backgrounds');
-    }
-  },
-  { name: 'quest-gallery', tab: 'Quest', prepare: (app) => listSelection(app, 'Quest stages', null) },
-  {
-    name: 'quest-detail',
-    tab: 'Quest',
-    async prepare(app) {
-      await listSelection(app, 'Quest stages', 0, 'Stage 1');
-      await hoverFirstRow(app, 'Quest stages');
-    }
-  },
+  gallery('backgrounds-gallery', 'Backgrounds', 'Backgrounds'),
+  detail('backgrounds-detail', 'Backgrounds', 'Backgrounds', 1, longName(1)),
+  gallery('quest-gallery', 'Quest', 'Quest stages'),
+  detail('quest-detail', 'Quest', 'Quest stages', 0, 'Stage 1'),
   { name: 'patch', tab: 'Patch' }
 ];
 
