@@ -60,6 +60,22 @@ function fallback(def: StatDef | undefined): number {
   return def?.default ?? def?.min ?? 0;
 }
 
+const catalogIndexes = new WeakMap<readonly StatDef[], Map<string, StatDef>>();
+
+/**
+ * The first definition of each key, made once per catalog: an import sanitises every monster
+ * against one. No edit changes a catalog's keys, so the map stays true for the catalog's life.
+ */
+function statDefsByKey(statCatalog: readonly StatDef[]): Map<string, StatDef> {
+  let byKey = catalogIndexes.get(statCatalog);
+  if (!byKey) {
+    byKey = new Map();
+    for (const def of statCatalog) if (!byKey.has(def.key)) byKey.set(def.key, def);
+    catalogIndexes.set(statCatalog, byKey);
+  }
+  return byKey;
+}
+
 export function sanitizeMonsterStats(
   payload: unknown,
   statCatalog: readonly StatDef[]
@@ -69,9 +85,7 @@ export function sanitizeMonsterStats(
   if (!isPlainObject(source)) return null;
   const entries: [string, number | null][] = [];
   const issues: string[] = [];
-  // One map per call: a source may carry many stat keys, each looked up once.
-  const defs = new Map<string, StatDef>();
-  for (const def of statCatalog) if (!defs.has(def.key)) defs.set(def.key, def);
+  const defs = statDefsByKey(statCatalog);
   for (const key of Object.keys(source)) {
     if (key === spriteIdKey) continue;
     const def = defs.get(key);
