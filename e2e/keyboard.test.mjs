@@ -11,16 +11,24 @@ const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
 /** The focused element's computed role and name, and its active descendant's text. */
 async function focused(app) {
-  const element = await app.driver.switchTo().activeElement();
-  const [role, name, active] = await Promise.all([
-    element.getAriaRole(),
-    element.getAccessibleName(),
-    app.exec(
-      `const id = document.activeElement.getAttribute('aria-activedescendant');
-       return id ? document.getElementById(id)?.textContent.replace(/\\s+/g, ' ').trim() ?? '(missing)' : null`
-    )
-  ]);
-  return { role, name, active };
+  // The focused element may leave the page between asking for it and reading it (a dialog
+  // closing, a list redrawing its rows): then ask again for the one focused now.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const element = await app.driver.switchTo().activeElement();
+      const [role, name, active] = await Promise.all([
+        element.getAriaRole(),
+        element.getAccessibleName(),
+        app.exec(
+          `const id = document.activeElement.getAttribute('aria-activedescendant');
+           return id ? document.getElementById(id)?.textContent.replace(/\\s+/g, ' ').trim() ?? '(missing)' : null`
+        )
+      ]);
+      return { role, name, active };
+    } catch (error) {
+      if (error?.name !== 'StaleElementReferenceError' || attempt === 20) throw error;
+    }
+  }
 }
 
 /** Presses the keys, then waits until the focus is as `expected` has it (the fields it names). */
