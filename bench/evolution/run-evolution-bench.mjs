@@ -108,8 +108,14 @@ const helpers = `
     return times;
   };`;
 
-const inPage = (app, body, ...args) =>
-  app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; ${helpers} (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`, ...args);
+async function inPage(app, body, ...args) {
+  const result = await app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1]; ${helpers} (async () => { ${body} })().then(done, (e) => done({ error: String(e) }));`,
+    ...args
+  );
+  if (result?.error) throw new Error(result.error);
+  return result;
+}
 
 async function showEgg(app, egg) {
   return inPage(
@@ -206,8 +212,9 @@ async function realDrag(app) {
 async function addEvolution(app, egg) {
   const { columns } = trees[egg];
   const source = columns[2][0];
-  // Any monster of the next column that the source does not link to yet.
-  const targets = columns[3];
+  // A monster of the next column that the source does not link to yet.
+  const linked = trees[egg].monsters.find((m) => m.id === source).evoLinks.map((link) => link.targetId);
+  const target = columns[3].find((id) => !linked.includes(id));
   await inPage(
     app,
     `document.querySelector('.vexi-node[data-monster-id="' + arguments[0] + '"]').click();
@@ -229,9 +236,13 @@ async function addEvolution(app, egg) {
     app,
     `const edges = () => document.querySelectorAll('.evolution-graph .svelte-flow__edge').length;
      const count = edges();
-     const rows = [...document.querySelectorAll('[role=dialog] [role=option]')];
-     const row = rows.find((r) => arguments[0].some((id) => r.querySelector('.row-meta')?.textContent.startsWith('#' + id + ' ')));
-     row.click();
+     // The list draws only the rows in view: the search brings the target's row up.
+     const search = document.querySelector('[role=dialog] input');
+     search.value = 'Member ' + arguments[0];
+     search.dispatchEvent(new Event('input', { bubbles: true }));
+     const rowOf = () => [...document.querySelectorAll('[role=dialog] [role=option]')].find((r) => r.querySelector('.row-meta')?.textContent.startsWith('#' + arguments[0] + ' '));
+     while (!rowOf()) await frame();
+     rowOf().click();
      await frame();
      const select = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.startsWith('Select #'));
      const start = performance.now();
@@ -239,7 +250,7 @@ async function addEvolution(app, egg) {
      while (edges() === count) await frame();
      await waitDrawn();
      return performance.now() - start;`,
-    targets
+    target
   );
   await press(app, Key.CONTROL, 'z');
   await until(app, `return document.querySelectorAll('.links-panel [data-link-index]').length === arguments[0]`, 'the added link undone', trees[egg].monsters.find((m) => m.id === source).evoLinks.length);
