@@ -10,37 +10,12 @@ import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { pngBytes } from './images.mjs';
 import { buildSettings, sealClipWith } from './outsideClip.mjs';
-import { Key, answer, click, clickFree, dialogText, dialogXpath, find, graphReady, hasText, menu, noDialog, press, shot, tab, until, waitFor, withEvidence } from './page.mjs';
+import { Key, answer, chooseRow, click, clickFree, closeMenu, contextMenuRows, dialogText, dialogXpath, find, graphReady, hasText, menu, noDialog, press, shot, tab, until, waitFor, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const SOURCE = 'Sunward Roster';
 const TARGET = 'Tidewater Roster';
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
-
-/** Right-clicks the element; answers the rows of the menu that opens. */
-async function contextMenuRows(app, xpath, where = 'middle') {
-  const element = await find(app, xpath, 'the right-clicked element');
-  await app.exec(
-    `const [el, where] = arguments;
-     const r = el.getBoundingClientRect();
-     el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2,
-       clientX: r.left + 8, clientY: where === 'bottom' ? r.bottom - 8 : r.top + r.height / 2 }));`,
-    element,
-    where
-  );
-  return until(app, `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim());
-    return rows.length > 0 ? rows : null`, 'the context menu');
-}
-
-async function chooseRow(app, label) {
-  await click(app, `//*[@role='menuitem'][${hasText(label)}]`, `menu row ${label}`);
-  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
-}
-
-async function closeMenu(app) {
-  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
-}
 
 async function clipboardClip(app) {
   return waitFor(async () => {

@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { By, Key, WAIT, find, hasText, shot, until, waitTitle } from './page.mjs';
+import { By, Key, WAIT, chooseRow, closeMenu, contextMenuRows, find, hasText, shot, until, waitTitle } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -84,29 +84,10 @@ async function pickMonster(app, nth, name) {
   await until(app, `return !document.querySelector('.app-picker, .app-dialog-overlay')`, 'the picker closing');
 }
 
-/** Right-clicks the element; answers the rows of the menu that opens. */
-async function menuRows(app, xpath) {
-  const element = await find(app, xpath, 'the right-clicked element');
-  await app.exec(
-    `const r = arguments[0].getBoundingClientRect();
-     arguments[0].dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2,
-       clientX: r.left + 8, clientY: r.top + r.height / 2 }));`,
-    element
-  );
-  return until(
-    app,
-    `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim());
-     return rows.length > 0 ? rows : null`,
-    'the context menu'
-  );
-}
-
 /** Opens the element's menu, checks its rows, and chooses `item` or, without one, closes it. */
 async function contextMenu(app, xpath, rows, item) {
-  assert.deepEqual(await menuRows(app, xpath), rows);
-  if (item) await click(app, `//*[@role='menuitem'][${hasText(item)}]`, `menu item ${item}`);
-  else await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
+  assert.deepEqual(await contextMenuRows(app, xpath), rows);
+  await (item ? chooseRow(app, item) : closeMenu(app));
 }
 
 async function moveRow(app, list, id, label) {

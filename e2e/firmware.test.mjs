@@ -12,7 +12,7 @@ import { test } from 'node:test';
 import { APP_IDENTIFIER, startApp } from './harness.mjs';
 import { PACK, unsignedImage, writeSignedImage } from './firmwareImages.mjs';
 import { pngSize } from './images.mjs';
-import { chooseMenuRow, find, hasText, shots, until, waitFor } from './page.mjs';
+import { find, hasText, menu, shots, until, waitFor } from './page.mjs';
 
 const dialogPath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
 const openDialogTitles = (app) =>
@@ -49,7 +49,7 @@ function waitToast(app, text) {
 /** Links through App → "Link Nimbrel .bin…", the file dialog answering `path`. */
 async function linkFromMenu(app, path) {
   await app.answerDialogs([path]);
-  await chooseMenuRow(app, 'App', 'Link Nimbrel .bin…');
+  await menu(app, 'App', 'Link Nimbrel .bin…');
 }
 
 test('firmware link: reminders in order, every kind of image, the indicator, and links gone bad between starts', async (t) => {
@@ -233,7 +233,7 @@ test('firmware sprites: the Sprites tab imports the linked image\'s built-in spr
 
   await t.test('linked: the prompt names the default ids; "Cancel" leaves the pool alone', async () => {
     await app.answerDialogs([image]);
-    await chooseMenuRow(app, 'App', 'Link Nimbrel .bin…');
+    await menu(app, 'App', 'Link Nimbrel .bin…');
     await waitIndicator(app, 'Nimbrel .bin: v1.2.0');
     assert.deepEqual(await importButtonState(app), [true, 'Import default sprites from linked Nimbrel .bin']);
     await (await find(app, importButton)).click();
@@ -338,7 +338,7 @@ test('update banner: offered at start, dismissed across a restart, brought back 
   feed.answer({ status: 200, body: { version: '0.2.0', url: DOWNLOAD, notes: 'Faster sprite import.' } });
   const app = await startApp({ env: { NIMBREL_TEST_UPDATE_FEED_URL: feed.url } });
   t.after(() => app.stop());
-  const checkNow = () => chooseMenuRow(app, 'Help', 'Check for Updates…');
+  const checkNow = () => menu(app, 'Help', 'Check for Updates…');
 
   await t.test('the start-up check shows the banner under the menu bar, with no toast', async () => {
     await waitBanner(app, 'Version 0.2.0 is available.');

@@ -6,7 +6,7 @@ import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { Button, By, Key, WAIT, chooseMenuRow, dialogSettled, find, hasText, notBusy, press, shots, until, waitFor, waitTitle } from './page.mjs';
+import { Button, By, Key, WAIT, dialogSettled, menu, find, hasText, notBusy, press, shots, until, waitFor, waitTitle } from './page.mjs';
 
 const gone = (app, css, what) => until(app, 'return document.querySelector(arguments[0]) === null', what, css);
 
@@ -109,7 +109,7 @@ test('launch page: menus with the project rows disabled, About box, and keys the
     // The menu row asks for its dialog after the keys were handled: if they had asked, theirs
     // would come first.
     await app.answerDialogs([null]);
-    await chooseMenuRow(app, 'File', 'New Project');
+    await menu(app, 'File', 'New Project');
     const asked = await waitFor(async () => {
       const list = await app.askedDialogs();
       return list.length > 0 && list;
@@ -119,7 +119,7 @@ test('launch page: menus with the project rows disabled, About box, and keys the
   });
 
   await t.test('About box', async () => {
-    await chooseMenuRow(app, 'Help', 'About');
+    await menu(app, 'Help', 'About');
     const dialog = await find(app, "//*[@role='dialog']", 'the About box');
     await app.screenshot(join(shots, 'frame-about.png'));
     const info = await app.exec(`const d = document.querySelector('[role=dialog]');
@@ -296,7 +296,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
   });
 
   await t.test("the text-input menu inside a dialog leaves the dialog open; Escape closes the menu first", async () => {
-    await chooseMenuRow(app, 'App', 'Author Settings…');
+    await menu(app, 'App', 'Author Settings…');
     const name = await find(app, `//*[@role='dialog']//input[@id=//label[${hasText('Author Name')}]/@for]`, 'the name field');
     await app.driver.wait(() => name.isDisplayed(), WAIT);
     await dialogSettled(app);
@@ -316,7 +316,7 @@ test('editor page: window title, tabs, shortcuts, text-input menu and the close 
   });
 
   await t.test('shortcuts do nothing while a modal is open', async () => {
-    await chooseMenuRow(app, 'Help', 'About');
+    await menu(app, 'Help', 'About');
     await find(app, "//*[@role='dialog']");
     await press(app, Key.CONTROL, Key.TAB);
     await press(app, Key.CONTROL, 'z');
@@ -366,7 +366,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
   const titleField = () => find(app, `//input[@id=//label[${hasText('Title')}]/@for]`, 'the title field');
 
   await app.answerDialogs([first]);
-  await chooseMenuRow(app, 'File', 'New Project');
+  await menu(app, 'File', 'New Project');
   await find(app, "//*[@role='tablist'][@aria-label='Main navigation']", 'the editor page');
   await until(app, 'return true', 'the page');
   await waitTitle(app, 'Untitled Roster - Nimbrel App');
@@ -395,7 +395,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
   });
 
   await t.test('File → Close Project on a clean document goes to the launch page at once, titled for the program', async () => {
-    await chooseMenuRow(app, 'File', 'Close Project');
+    await menu(app, 'File', 'Close Project');
     await gone(app, '[role=tablist]', 'the editor page going away');
     assert.equal(await app.exec("return document.querySelector('[role=dialog]')"), null);
     await waitTitle(app, 'Nimbrel App');
@@ -403,7 +403,7 @@ test('the guard around file actions in a real project: ask when dirty, act at on
 
   await t.test('closing the window on a dirty document with Save saves, then ends with status 0', async () => {
     await app.answerDialogs([second]);
-    await chooseMenuRow(app, 'File', 'New Project');
+    await menu(app, 'File', 'New Project');
     const title = await titleField();
     await title.click();
     await title.sendKeys('Autumn');

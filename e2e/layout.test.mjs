@@ -8,7 +8,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { APP_IDENTIFIER, startApp } from './harness.mjs';
-import { Key, chooseMenuRow, dialogSettled, find, graphReady, hasText, shot, until, withEvidence } from './page.mjs';
+import { Key, dialogSettled, dialogXpath, find, graphReady, hasText, menu, noDialog, shot, until, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openSeededProject, writeSeededProject } from './seededProject.mjs';
 
 /** A name of the longest length the name fields take, with wide capitals in it. */
@@ -236,8 +236,6 @@ test('every tab fits the window at its opening and its smallest size', async (t)
 /** The project the dialogs open, and import eggs from. */
 let projectFile = null;
 
-const dialogXpath = (title) => `//*[@role='dialog'][.//*[${hasText(title)}]]`;
-
 /**
  * The dialogs, each in turn, from the start-up questions to the import of eggs. `open` brings the
  * dialog up (the start-up ones come by themselves), `answer` is the button that ends it.
@@ -257,7 +255,7 @@ const dialogViews = [
         doc.eggs = [0, 1].map((id) => eggRecord({ id, name: longName(id), hatchMonsterId: 0 }));
       });
       await app.answerDialogs([file]);
-      await chooseMenuRow(app, 'File', 'Open Project…');
+      await menu(app, 'File', 'Open Project…');
       projectFile = file;
     }
   },
@@ -309,7 +307,7 @@ const dialogViews = [
     tick: true,
     async open(app) {
       await app.answerDialogs([projectFile]);
-      await chooseMenuRow(app, 'File', 'Import from .nmbr file…');
+      await menu(app, 'File', 'Import from .nmbr file…');
     }
   }
 ];
@@ -321,7 +319,7 @@ test('every dialog fits the window at its opening and its smallest size', async 
     await t.test(view.name, () =>
       withEvidence(app, `layout-${view.name}`, async () => {
         if (view.open) {
-          await until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');
+          await noDialog(app);
           await view.open(app);
         }
         const dialog = dialogXpath(view.title);

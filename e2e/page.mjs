@@ -60,12 +60,6 @@ export async function find(app, xpath, what = xpath) {
   return app.driver.findElement(By.xpath(xpath));
 }
 
-/** Chooses a row of one of the title bar's menus. */
-export async function chooseMenuRow(app, menu, row) {
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(menu)}]`, `menu ${menu}`)).click();
-  await (await find(app, `//*[contains(@class,'menu-content')]//*[@role='menuitem'][.//span[${hasText(row)}]]`, `row ${row}`)).click();
-}
-
 /** Waits until the Evolutions graph has drawn its nodes and served its focus requests. */
 export const graphReady = (app) =>
   until(
@@ -124,6 +118,7 @@ export async function click(app, xpath, what) {
 
 export const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
 
+/** Chooses a row of one of the title bar's menus. */
 export async function menu(app, name, row) {
   await click(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`);
   await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, `menu row ${row}`);
@@ -143,3 +138,28 @@ export async function answer(app, title, label) {
 }
 
 export const noDialog = (app) => until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');
+
+/** Right-clicks the element; answers the rows of the menu that opens. */
+export async function contextMenuRows(app, xpath, where = 'middle') {
+  const element = await find(app, xpath, 'the right-clicked element');
+  await app.exec(
+    `const [el, where] = arguments;
+     const r = el.getBoundingClientRect();
+     el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2,
+       clientX: r.left + 8, clientY: where === 'bottom' ? r.bottom - 8 : r.top + r.height / 2 }));`,
+    element,
+    where
+  );
+  return until(app, `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim());
+    return rows.length > 0 ? rows : null`, 'the context menu');
+}
+
+export async function chooseRow(app, label) {
+  await click(app, `//*[@role='menuitem'][${hasText(label)}]`, `menu row ${label}`);
+  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
+}
+
+export async function closeMenu(app) {
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await until(app, `return !document.querySelector('[role=menu]')`, 'the menu closing');
+}

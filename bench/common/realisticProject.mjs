@@ -6,6 +6,7 @@ import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { blob, pngBytes } from '../../e2e/images.mjs';
+import { find, hasText, until } from '../../e2e/page.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -42,6 +43,35 @@ export async function makeProject(app, path, json, sprites) {
   for (let id = 0; id < sprites; id++) await writeFile(join(listing.dir, `${id}.png`), pngs[id % pngs.length]);
   await must(app, 'save_project', { path, projectJson: json });
   await must(app, 'init_sprite_workspace', { nmbrPath: null, baseCount: 0 });
+}
+
+/**
+ * One realistic project file per roster size, titled "Bench {count}", with `sprites` sprites;
+ * answers their paths by size.
+ */
+export async function rosterProjects(app, scratch, sizes, sprites) {
+  const paths = {};
+  for (const count of sizes) {
+    const json = (await realisticJson(join(scratch, `${count}.json`), sprites, count)).replace(
+      '"rosterTitle":"Benchmark Roster"',
+      `"rosterTitle":"Bench ${count}"`
+    );
+    paths[count] = join(scratch, `Bench ${count}.nmbr`);
+    await makeProject(app, paths[count], json, sprites);
+  }
+  return paths;
+}
+
+/** Closes the open project, dropping the edits the measurements made, back to the launch page. */
+export async function closeProject(app) {
+  if (!(await app.exec(`return location.pathname === '/project'`))) return;
+  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'menu File')).click();
+  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Close Project')}]]`)).click();
+  await until(app, `return location.pathname !== '/project' || [...document.querySelectorAll('[role=dialog] button')].some((b) => b.textContent.trim() === "Don't Save")`, 'the close');
+  if (await app.exec(`return location.pathname === '/project'`)) {
+    await (await find(app, `//*[@role='dialog']//button[${hasText("Don't Save")}]`)).click();
+  }
+  await until(app, `return location.pathname !== '/project'`, 'the launch page');
 }
 
 /**

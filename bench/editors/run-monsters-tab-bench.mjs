@@ -22,7 +22,7 @@ process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, until } = await import('../../e2e/page.mjs');
 const { openProjectFile } = await import('../../e2e/seededProject.mjs');
-const { makeProject, median, realisticJson } = await import('../common/realisticProject.mjs');
+const { closeProject, median, rosterProjects } = await import('../common/realisticProject.mjs');
 
 const SPRITES = 613;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
@@ -115,18 +115,6 @@ const moveToBottom = `
     done({ script, frame: performance.now() - start });
   })();`;
 
-/** Closes the open project, dropping the edits the measurements made, back to the launch page. */
-async function closeProject(app) {
-  if (!(await app.exec(`return location.pathname === '/project'`))) return;
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('File')}]`, 'menu File')).click();
-  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Close Project')}]]`)).click();
-  await until(app, `return location.pathname !== '/project' || [...document.querySelectorAll('[role=dialog] button')].some((b) => b.textContent.trim() === "Don't Save")`, 'the close');
-  if (await app.exec(`return location.pathname === '/project'`)) {
-    await (await find(app, `//*[@role='dialog']//button[${hasText("Don't Save")}]`)).click();
-  }
-  await until(app, `return location.pathname !== '/project'`, 'the launch page');
-}
-
 async function measure(app, path, count) {
   progress(`${count} monsters: open`);
   await closeProject(app);
@@ -167,15 +155,7 @@ const scratch = await mkdtemp(join(tmpdir(), 'nimbrel-monsters-bench-'));
 const app = await startApp();
 try {
   await app.driver.manage().setTimeouts({ script: 60_000 });
-  const paths = {};
-  for (const count of SIZES) {
-    const json = (await realisticJson(join(scratch, `${count}.json`), SPRITES, count)).replace(
-      '"rosterTitle":"Benchmark Roster"',
-      `"rosterTitle":"Bench ${count}"`
-    );
-    paths[count] = join(scratch, `Bench ${count}.nmbr`);
-    await makeProject(app, paths[count], json, SPRITES);
-  }
+  const paths = await rosterProjects(app, scratch, SIZES, SPRITES);
   const figures = Object.fromEntries(SIZES.map((n) => [n, { search: [], keystroke: [], floor: [], move: [] }]));
   for (let round = 0; round < ROUNDS; round++) {
     for (const count of round % 2 ? [...SIZES].reverse() : SIZES) {

@@ -13,7 +13,7 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = resolve(repo, process.argv[2] ?? 'build/bench');
 process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { processesWithEnv, sleep, startApp } = await import('../../e2e/harness.mjs');
-const { find, hasText, until } = await import('../../e2e/page.mjs');
+const { find, hasText, menu, until } = await import('../../e2e/page.mjs');
 const { createBlankProject, openProjectFile, writeSeededProject } = await import('../../e2e/seededProject.mjs');
 const { importRealSprites, realisticJson } = await import('../common/realisticProject.mjs');
 
@@ -35,11 +35,6 @@ async function settledMib(app) {
     await sleep(500);
   }
   return lowest / 1024;
-}
-
-async function menu(app, name, row) {
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
-  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, row)).click();
 }
 
 async function showTab(app, name) {

@@ -30,6 +30,7 @@
 #include "common/timing.h"
 #include "commands/firmware/bin_image.h"
 #include "commands/firmware/bin_status.h"
+#include "lib/posix_file.h"
 #include "commands/firmware/import_sprites_from_bin.h"
 #include "commands/sprites/sprite_workspace.h"
 #include "tests/firmware/firmware_image.h"
@@ -98,20 +99,13 @@ void rgb565_to_rgba(const uint8_t* in, size_t pixels, uint8_t* out) {
   }
 }
 
-// The whole file in one buffer of its size, by plain read calls.
+// The whole file in one buffer, by plain read calls (the program's own reader, with no cap).
 std::vector<uint8_t> plain_read(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return bytes;
+  auto file = open_file(path, O_RDONLY);
+  if (!file.ok()) std::abort();
+  auto bytes = read_all(file.value().get());
+  if (!bytes.ok()) std::abort();
+  return std::move(bytes.value());
 }
 
 // The floor of the import: the file read once and its signature checked as the program checks

@@ -23,7 +23,9 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
 const { pngBytes } = await import('../../e2e/images.mjs');
-const { find, hasText, until } = await import('../../e2e/page.mjs');
+const { find, hasText, menu, until } = await import('../../e2e/page.mjs');
+const { median } = await import('../common/realisticProject.mjs');
+const { reopenEmptyTarget } = await import('./emptyTarget.mjs');
 const { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } = await import(
   '../../e2e/seededProject.mjs'
 );
@@ -34,8 +36,6 @@ const WITH_SPRITES = 80;
 const RUN = 15;
 const FIRST_SPRITE = 613;
 const SPRITES = WITH_SPRITES * RUN;
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** Sprites with noisy pixels, so that they compress like drawn ones rather than flat colour. */
 function spritePng(id) {
@@ -63,28 +63,6 @@ function seedSource(doc) {
     });
   });
   doc.eggs = [eggRecord({ id: 0, name: 'Grove', hatchMonsterId: 0 })];
-}
-
-async function menu(app, name, row) {
-  await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`)).click();
-  await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText(row)}]]`, row)).click();
-}
-
-/** Opens the empty target again, dropping the import's changes and the sprites it copied. */
-async function reopen(app, target) {
-  await until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay')`, 'no dialog');
-  const dirty = (await app.invoke('plugin:window|title')).value.startsWith('*');
-  await app.answerDialogs([target]);
-  await menu(app, 'File', 'Open Project…');
-  if (dirty) {
-    await (await find(app, `//*[@role='dialog']//button[${hasText("Don't Save")}]`, "Don't Save")).click();
-  }
-  await until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay, .editor-page[aria-busy=true]')`, 'the project open');
-  await until(
-    app,
-    `return [...document.querySelectorAll('.status-bar .status-button')].some((b) => b.textContent.trim() === '0 monsters')`,
-    'the empty roster'
-  );
 }
 
 async function importRound(app, source) {
@@ -164,7 +142,7 @@ try {
   const copyMs = [];
   for (let round = 0; round < ROUNDS; round++) {
     rounds.push(await importRound(app, source));
-    await reopen(app, target);
+    await reopenEmptyTarget(app, target);
     const copy = await copyRound(app, source, mappings);
     if (typeof copy !== 'number') throw new Error(copy);
     copyMs.push(copy);

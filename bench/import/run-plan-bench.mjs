@@ -18,16 +18,16 @@ import { fileURLToPath } from 'node:url';
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
-const { find, hasText, menu, noDialog, until } = await import('../../e2e/page.mjs');
+const { find, hasText, menu, until } = await import('../../e2e/page.mjs');
+const { reopenEmptyTarget } = await import('./emptyTarget.mjs');
 const { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } = await import(
   '../../e2e/seededProject.mjs'
 );
+const { median } = await import('../common/realisticProject.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 5);
 const CHAIN = 2000;
 const CONDITIONS = 6000;
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function chains(doc) {
   doc.monster = Array.from({ length: CHAIN }, (_, id) =>
@@ -44,21 +44,6 @@ function conditions(doc) {
   ];
   doc.monster = [monsterRecord(doc, { id: 0, name: 'Wanderer', evoLinks: [link] }), monsterRecord(doc, { id: 1, name: 'Settler' })];
   doc.eggs = [eggRecord({ id: 0, name: 'Roamer', hatchMonsterId: 0 })];
-}
-
-/** Opens the empty target again, dropping what the last import added. */
-async function reopen(app, target) {
-  await noDialog(app);
-  const dirty = (await app.invoke('plugin:window|title')).value.startsWith('*');
-  await app.answerDialogs([target]);
-  await menu(app, 'File', 'Open Project…');
-  if (dirty) await (await find(app, `//*[@role='dialog']//button[${hasText("Don't Save")}]`, "Don't Save")).click();
-  await until(app, `return !document.querySelector('[role=dialog], .app-dialog-overlay, .editor-page[aria-busy=true]')`, 'the project open');
-  await until(
-    app,
-    `return [...document.querySelectorAll('.status-bar .status-button')].some((b) => b.textContent.trim() === '0 monsters')`,
-    'the empty roster'
-  );
 }
 
 async function importRound(app, source, eggs) {
@@ -124,7 +109,7 @@ try {
     const reads = [];
     for (let round = 0; round < ROUNDS; round++) {
       rounds.push(await importRound(app, source.path, source.eggs));
-      await reopen(app, target);
+      await reopenEmptyTarget(app, target);
       const read = await readRound(app, source.path);
       if (typeof read !== 'number') throw new Error(read);
       reads.push(read);

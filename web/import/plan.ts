@@ -87,7 +87,7 @@ interface SourceEgg {
   name: string;
 }
 
-export function listOf(value: unknown): unknown[] {
+function listOf(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
 }
 

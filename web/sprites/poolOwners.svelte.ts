@@ -25,6 +25,6 @@ export function spriteCellName(name: string, state: { hasImage: boolean; damaged
   const parts = [name];
   if (!state.hasImage) parts.push('empty');
   else if (state.damaged) parts.push('damaged');
-  if (state.owner) parts.push(state.owner.enemyBlank ? 'Enemy-only: frame not needed' : `${state.owner.name}: ${state.owner.label}`);
+  if (state.owner) parts.push(ownerTip(state.owner, false));
   return parts.join(', ');
 }
