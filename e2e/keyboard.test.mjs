@@ -230,3 +230,37 @@ test('the focus after dialogs: the name field for "Set name", the page start whe
     await until(app, `return !document.querySelector('.app-context-menu')`, 'the sprite menu closed');
   });
 });
+
+test('a gallery is one Tab stop: the keys walk its tiles, drawn or not, and Tab comes back to the last one', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-gallery', async () => {
+    await openSeededProject(app, 'Gallery Roster', (doc) => {
+      doc.monster = Array.from({ length: 200 }, (_, id) => monsterRecord(doc, { id, name: `Monster ${id}` }));
+    });
+    await overlayGone(app);
+    await (await find(app, `//*[@role='tab'][${hasText('Monsters')}]`, 'tab Monsters')).click();
+    const tile = `${panel}//*[@role='group'][@aria-label='Monsters']//button`;
+    await find(app, tile, 'the gallery tiles');
+    const tabStops = await app.exec(
+      `return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) .app-gallery button')].filter((b) => b.tabIndex >= 0).length`
+    );
+    assert.equal(tabStops, 1);
+
+    await tabTo(app, { role: 'button', name: /^Monster 0\b/ }, 12, 'the first tile');
+    await pressUntil(app, [Key.ARROW_RIGHT], { name: /^Monster 1\b/ }, 'the next tile');
+    const columns = await app.exec(
+      `return document.querySelector('[role=tabpanel]:not([hidden]) .app-gallery-row').querySelectorAll('button').length`
+    );
+    await pressUntil(app, [Key.ARROW_DOWN], { name: new RegExp(`^Monster ${1 + columns}\\b`) }, 'the tile below');
+    // The last tile is far below the drawn rows: the gallery scrolls it in and focuses it.
+    await pressUntil(app, [Key.END], { name: /^Monster 199\b/ }, 'the last tile');
+
+    // Tab leaves the gallery at once, and Shift+Tab comes back to the tile last focused.
+    await press(app, Key.TAB);
+    await until(app, `return !document.activeElement.closest('.app-gallery')`, 'the focus out of the gallery');
+    await pressUntil(app, [Key.SHIFT, Key.TAB], { name: /^Monster 199\b/ }, 'the last tile again');
+    await press(app, Key.ENTER);
+    await headerIs(app, 'Monster 199', '#199');
+  });
+});
