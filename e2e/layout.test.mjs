@@ -171,15 +171,15 @@ const layoutFaults = `
       const limit = axis === 'x' ? innerWidth : innerHeight;
       if (box[start] < -1 || box[end] > limit + 1) faults.push(what + ' reaches past the window on ' + axis);
     }
-    if (control.matches('input[type=text], input[type=number], input:not([type])')) {
+    if (control.matches('input[type=text], input[type=number], input:not([type]), select')) {
       const style = getComputedStyle(control);
       const context = (window.__measure ??= document.createElement('canvas').getContext('2d'));
       context.font = style.font;
-      // A number box keeps room for its spin buttons at its end.
-      const spin = control.type === 'number' ? 15 : 0;
-      const room = control.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - spin;
-      const text = control.value || control.placeholder;
-      if (context.measureText(text).width > room + 1) faults.push('input ' + name(control) + ' cuts its text ' + text);
+      // A number box keeps room for its spin buttons at its end, a drop-down for its arrow.
+      const end = control.type === 'number' ? 15 : control.tagName === 'SELECT' ? 30 : 0;
+      const room = control.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - end;
+      const text = control.tagName === 'SELECT' ? control.selectedOptions[0]?.textContent ?? '' : control.value || control.placeholder;
+      if (context.measureText(text).width > room + 1) faults.push(control.tagName.toLowerCase() + ' ' + name(control) + ' cuts its text ' + text + ' ' + context.measureText(text).width + ' in ' + room);
     }
     if (control.tagName === 'BUTTON' && (control.scrollHeight > control.clientHeight + 1 || control.scrollWidth > control.clientWidth + 1))
       faults.push('button ' + name(control) + ' cuts its text: ' + control.scrollWidth + '×' + control.scrollHeight + ' in ' + control.clientWidth + '×' + control.clientHeight);
