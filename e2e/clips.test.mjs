@@ -127,7 +127,7 @@ async function openSetsOf(app, monsterId) {
   await tab(app, 'Evolutions');
   await graphReady(app);
   await click(app, `//*[contains(@class,'vexi-node')][@data-monster-id='${monsterId}']//span[contains(@class,'node-name')]`, `node ${monsterId}`);
-  await click(app, `//*[contains(@class,'links-panel')]//button[@data-link-index='0']`, 'the first link');
+  await click(app, `//*[contains(@class,'links-panel')]//*[@role='option'][@data-link-index='0']`, 'the first link');
   await find(app, `//*[contains(@class,'sets-panel')]`, 'the sets panel');
 }
 

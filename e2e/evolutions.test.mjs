@@ -66,7 +66,7 @@ const states = [
 
 const stateScript = `const panel = document.querySelector('.links-panel');
   if (!panel) return null;
-  const links = [...panel.querySelectorAll('[aria-label=Evolutions] button[data-link-index]')].map((row) =>
+  const links = [...panel.querySelectorAll('[aria-label=Evolutions] [data-link-index]')].map((row) =>
     row.querySelector('.evo-row-name').textContent.trim() + ':' + row.querySelector('.evo-row-line').textContent.split('· ').at(-1).trim());
   const fallback = panel.querySelector('.evo-default .evo-row-name')?.textContent.trim();
   const sets = [...document.querySelectorAll('.sets-panel [data-set-index]')].map((row) =>
@@ -74,7 +74,7 @@ const stateScript = `const panel = document.querySelector('.links-panel');
   return links.join(', ') + ' | default ' + fallback + ' | ' + sets.join(', ');`;
 
 async function waitState(app, expected, what) {
-  const ashwing = `//*[@aria-label='Evolutions']//button[@data-link-index][.//*[${hasText('Ashwing')}]]`;
+  const ashwing = `//*[@aria-label='Evolutions']//*[@role='option'][@data-link-index][.//*[${hasText('Ashwing')}]]`;
   const rows = await app.driver.findElements(By.xpath(ashwing));
   if (rows.length > 0 && !(await rows[0].getAttribute('class')).includes('selected')) await rows[0].click();
   return until(app, `return (() => { ${stateScript} })() === arguments[0]`, `${what}: ${expected}`, expected);
@@ -166,7 +166,7 @@ async function evolutionsRoad(app) {
   await waitLinks(app, ['Glacieron', 'Ashwing'], 'No Evolution', 'the picked link');
 
   // 2–4. A condition set and two conditions on the new link.
-  await (await find(app, `//*[@aria-label='Evolutions']//button[@data-link-index='1']`)).click();
+  await (await find(app, `//*[@aria-label='Evolutions']//*[@role='option'][@data-link-index='1']`)).click();
   await (await button(app, '+ Add condition set')).click();
   await find(app, `//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
   await (await button(app, '+ Add condition')).click();
@@ -347,7 +347,7 @@ async function namedGraph(app) {
   );
   assert.equal(await (await nodeWrapper('d:1')).getAccessibleName(), 'Cinderpaw #1, selected');
   await shot(app, 'evolutions-links-panel');
-  await (await find(app, `//*[@aria-label='Evolutions']//button[@data-link-index='0']`)).click();
+  await (await find(app, `//*[@aria-label='Evolutions']//*[@role='option'][@data-link-index='0']`)).click();
   await (await button(app, '+ Add condition set')).click();
   await find(app, `//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
   await (await button(app, '← Back')).click();

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { eggRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
 import { Key, WAIT, find, hasText, notBusy, press, until, waitFor, withEvidence } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
@@ -262,5 +262,40 @@ test('a gallery is one Tab stop: the keys walk its tiles, drawn or not, and Tab 
     await pressUntil(app, [Key.SHIFT, Key.TAB], { name: /^Monster 199\b/ }, 'the last tile again');
     await press(app, Key.ENTER);
     await headerIs(app, 'Monster 199', '#199');
+  });
+});
+
+test('the Evolutions lists are one Tab stop each: the keys walk the members and a monster\'s evolutions, and Shift+F10 opens a row\'s menu', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-evolutions', async () => {
+    await openSeededProject(app, 'Tree Roster', (doc) => {
+      const links = { 0: [1, 2], 1: [3] };
+      doc.monster = ['Sprout', 'Leafling', 'Pebble', 'Oakheart'].map((name, id) =>
+        monsterRecord(doc, { id, name, evoLinks: (links[id] ?? []).map(linkRecord) })
+      );
+      doc.eggs = [eggRecord({ id: 0, name: 'Moss Egg', hatchMonsterId: 0 })];
+    });
+    await overlayGone(app);
+    await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'tab Evolutions')).click();
+    const members = `${panel}//*[@role='listbox'][@aria-label='Evolution tree members']//*[@role='option']`;
+    await find(app, members, 'the tree members');
+    const stops = await app.exec(
+      `return [...document.querySelectorAll('[aria-label="Evolution tree members"] [role=option], [aria-label="Evolution tree members"] button')].filter((e) => e.tabIndex >= 0).length`
+    );
+    assert.equal(stops, 1);
+
+    await tabTo(app, { role: 'option', name: /^Sprout\b/ }, 6, 'the first member');
+    await pressUntil(app, [Key.END], { role: 'option', name: /^Oakheart\b/ }, 'the last member');
+    await pressUntil(app, [Key.ARROW_UP], { role: 'option', name: /^Pebble\b/ }, 'a member up');
+    await pressUntil(app, [Key.HOME], { role: 'option', name: /^Sprout\b/ }, 'the first member again');
+    // Enter drills into the monster: its evolutions list is one Tab stop after the panel's buttons.
+    await press(app, Key.ENTER);
+    await find(app, `${panel}//*[@role='listbox'][@aria-label='Evolutions']//*[@role='option']`, 'the evolutions of Sprout');
+    await tabTo(app, { role: 'option', name: /^Leafling\b/ }, 4, 'the first evolution');
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'option', name: /^Pebble\b/ }, 'the next evolution');
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Delete' }, 'the evolution\'s menu');
+    await pressUntil(app, [Key.ESCAPE], { role: 'option', name: /^Pebble\b/ }, 'the focus back on the evolution');
+    await until(app, `return !document.querySelector('.app-context-menu')`, 'the menu closed');
   });
 });

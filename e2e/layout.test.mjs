@@ -126,7 +126,7 @@ const views = [
         await graphReady(app);
         await app.exec(`document.querySelector('.svelte-flow__node[data-id="d:0"]').focus()`);
         await app.driver.actions().sendKeys(Key.ENTER).perform();
-        await click(app, `//*[@aria-label='Evolutions']//button[@data-link-index='0']`, 'the first link');
+        await click(app, `//*[@aria-label='Evolutions']//*[@role='option'][@data-link-index='0']`, 'the first link');
         await click(app, `//*[contains(@class,'sets-panel')]//*[@data-set-index='0']`, 'the first condition set');
       }
       await until(app, `return document.querySelectorAll('.condition-row').length === 3`, 'the condition rows');
