@@ -121,6 +121,32 @@ test('the command channel and its access control', async (t) => {
     assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
   });
 
+  await t.test('a large request goes as the body of a POST to the page\'s scheme, with the same answers', async () => {
+    // Over the size at which the bridge leaves the script channel; escapes and text beyond ASCII
+    // must arrive exactly as sent.
+    const projectJson = JSON.stringify({ note: 'Spring "Roster" \\ — ✓ 🐉 \n'.repeat(4000) });
+    const path = join(app.xdg.root, 'large.nmbr');
+    assert.deepEqual(await app.invoke('save_project', { path, projectJson }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('load_project', { path }), { ok: true, value: projectJson });
+    // Odd requests answer as they do when small.
+    for (const args of [{ path: 5 }, { path }]) {
+      const small = await app.invoke('save_project', { ...args, projectJson: 5 });
+      const large = await app.invoke('save_project', { ...args, projectJson: 5, padding: 'x'.repeat(100_000) });
+      assert.deepEqual(large, small);
+      assert.match(large.error, /^invalid args `(path|projectJson)` for command `save_project`/);
+    }
+    // A POST without the key runs nothing.
+    for (const body of ['J' + 'x'.repeat(20) + '"plugin:window|destroy"{}' + ' '.repeat(100_000), '', 'J"plugin:window|destroy"{}']) {
+      const r = await app.driver.executeAsyncScript(
+        `const [body, done] = arguments;
+         fetch('app://localhost/invoke', { method: 'POST', body }).then((r) => r.text()).then((v) => done(JSON.parse(v)), (e) => done({ thrown: String(e) }));`,
+        body
+      );
+      assert.deepEqual(r, { ok: false, error: 'Invalid invoke key' });
+    }
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
+  });
+
   await t.test('the opener opens only mailto, tel, http and https addresses', async () => {
     for (const url of ['file:///etc/passwd', 'FILE:///etc/passwd', 'javascript:alert(1)', 'smb://host/share', 'no scheme']) {
       const r = await app.invoke('plugin:opener|open_url', { url });

@@ -24,16 +24,32 @@ constexpr const char* kBridgeScript = R"JS((() => {
   const dragAttribute = 'data-nimbrel-drag-region';
   const channel = window.webkit.messageHandlers.nimbrel;
   const post = channel.postMessage.bind(channel);
+  const invokeUrl = @INVOKE_URL@;
+  const largeRequest = 1 << 16;
   const listeners = new Map();
   let nextListener = 1;
 
   // One string per request: "J" (or "B" for raw bytes), the key, the name as a JSON string, then
-  // the arguments' JSON text, which reaches the command handler as it is.
+  // the arguments' JSON text, which reaches the command handler as it is. A large request (a
+  // document sent for saving) travels as the body of a POST to the page's own scheme: the page
+  // hands over its bytes, where a script message would copy the text through a serialisation on
+  // each side. Its reply comes back as the response's body. Every other request, whose reply may
+  // be large (a document read for opening), stays a script message: its reply arrives in one
+  // piece, where a response's body arrives in small pieces.
+  function send(message) {
+    if (message.length < largeRequest) return post(message);
+    return fetch(invokeUrl, { method: 'POST', body: message, cache: 'no-store', redirect: 'error' }).then(
+      (r) => r.text(),
+      (e) => Promise.reject(String(e && e.message ? e.message : e))
+    );
+  }
+
   function invoke(cmd, args = {}) {
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    const name = String(cmd);
     let sent;
     try {
-      sent = post((bytes ? 'B' : 'J') + key + JSON.stringify(String(cmd)) + (bytes ? '' : JSON.stringify(args) ?? 'null'));
+      sent = send((bytes ? 'B' : 'J') + key + JSON.stringify(name) + (bytes ? '' : JSON.stringify(args) ?? 'null'));
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
@@ -89,31 +105,20 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-// Answers through WebKit's reply object with one string (cheaper to carry than an object): the JSON
-// text {ok, value} or {ok, error[, detail]}, so that a rejection reaches the page as the plain error
-// text, or with a detail as an Error of that text; or "T" followed by a text answered as it is,
-// which spares a large text escaping and a second parse.
+// Answers through WebKit's reply object with one string (cheaper to carry than an object).
 class ScriptReply final : public PendingReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~ScriptReply() override {
-    if (!answered()) reject("The request was dropped without an answer.");
+    if (!answered()) reject(std::string(kDroppedRequest));
     webkit_script_message_reply_unref(reply_);
     g_object_unref(context_);
   }
 
  protected:
   void send(Kind kind, const std::string& payload, const std::string& detail_json) override {
-    std::string body;
-    switch (kind) {
-      case Kind::json: body = R"({"ok":true,"value":)" + payload + "}"; break;
-      case Kind::text: body.reserve(payload.size() + 1), body.append("T").append(payload); break;
-      case Kind::error:
-        body = R"({"ok":false,"error":)" + json_text(payload) +
-               (detail_json.empty() ? "" : R"(,"detail":)" + detail_json) + "}";
-        break;
-    }
+    const std::string body = reply_text(kind, payload, detail_json);
     // With its length, so that the page gets every byte of a text whatever it holds.
     GBytes* bytes = g_bytes_new_static(body.data(), body.size());
     JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
@@ -180,16 +185,34 @@ void run_framework_command(Shell& shell, const std::string& name, std::string_vi
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
+  if (!jsc_value_is_string(message)) {
+    reply->reject(std::string(kInvalidKey));
+    return;
+  }
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(message), g_free);
+  run_page_request(shell, text.get(), reply);
+}
+
+}  // namespace
+
+std::string reply_text(PendingReply::Kind kind, const std::string& payload, const std::string& detail_json) {
+  std::string body;
+  switch (kind) {
+    case PendingReply::Kind::json: body = R"({"ok":true,"value":)" + payload + "}"; break;
+    case PendingReply::Kind::text: body.reserve(payload.size() + 1), body.append("T").append(payload); break;
+    case PendingReply::Kind::error:
+      body = R"({"ok":false,"error":)" + json_text(payload) + (detail_json.empty() ? "" : R"(,"detail":)" + detail_json) + "}";
+      break;
+  }
+  return body;
+}
+
+void run_page_request(Shell& shell, std::string_view message, const Reply& reply) {
   // The request's arguments are read where the message's text lies; a document sent for saving
   // is not copied on its way to the parser.
-  std::unique_ptr<char, decltype(&g_free)> text(nullptr, g_free);
-  std::optional<Request> request;
-  if (jsc_value_is_string(message)) {
-    text.reset(jsc_value_to_string(message));
-    request = read_request(text.get(), shell.invoke_key);
-  }
+  const std::optional<Request> request = read_request(message, shell.invoke_key);
   if (!request) {
-    reply->reject("Invalid invoke key");
+    reply->reject(std::string(kInvalidKey));
     return;
   }
   const std::string& name = request->name;
@@ -227,12 +250,11 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
   }
 }
 
-}  // namespace
-
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
   std::string source = kBridgeScript;
   source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
   source.replace(source.find("@FEED@"), 6, json_text(shell.description.update_feed_url));
+  source.replace(source.find("@INVOKE_URL@"), 12, json_text("app://localhost" + std::string(kInvokePath)));
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);

@@ -13,6 +13,7 @@
 
 #include "platform/app.h"
 #include "platform/plugin.h"
+#include "platform/reply.h"
 
 namespace nimbrel::platform {
 
@@ -68,6 +69,19 @@ std::unique_ptr<Plugin> app_commands();
 
 // The command channel: the script injected at document start and the handler behind it.
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager);
+// Where the page POSTs large requests on its own scheme, the request's text as the body.
+inline constexpr std::string_view kInvokePath = "/invoke";
+inline constexpr std::string_view kInvalidKey = "Invalid invoke key";
+inline constexpr std::string_view kDroppedRequest = "The request was dropped without an answer.";
+// Runs one request of the page, framed by the bridge script ("J" or "B", the invoke key, the name
+// as a JSON string, the arguments' JSON text), whichever way it came; a request without the
+// key is refused before anything runs.
+void run_page_request(Shell& shell, std::string_view message, const Reply& reply);
+// The text an answer travels to the page as: the JSON envelope {ok, value} or {ok, error[,
+// detail]}, so that a rejection reaches the page as the plain error text, or with a detail as an
+// Error of that text; or "T" followed by a text answered as it is, which spares a large text
+// escaping and a second parse.
+std::string reply_text(PendingReply::Kind kind, const std::string& payload, const std::string& detail_json);
 // The app:// scheme (embedded front end) and the asset:// scheme ($APPCACHE only).
 void register_uri_schemes(Shell& shell, WebKitWebContext* context);
 

@@ -1,5 +1,6 @@
-// app://localhost/ serves the embedded front end; asset://localhost/<path> serves files, but only
-// those whose real path lies inside $APPCACHE.
+// app://localhost/ serves the embedded front end and takes the page's program commands as POSTs
+// to its invoke path; asset://localhost/<path> serves files, but only those whose real path lies
+// inside $APPCACHE.
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
@@ -54,10 +55,65 @@ void finish_bytes(WebKitURISchemeRequest* request, std::string body, int status,
   g_bytes_unref(bytes);
 }
 
+constexpr std::string_view kAppOrigin = "app://localhost";
+
+// The answer to a command the page POSTed: the reply's text as the response's body.
+class SchemeReply final : public PendingReply {
+ public:
+  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  ~SchemeReply() override {
+    if (!answered()) reject(std::string(kDroppedRequest));
+    g_object_unref(request_);
+  }
+
+ protected:
+  void send(Kind kind, const std::string& payload, const std::string& detail_json) override {
+    finish_bytes(request_, reply_text(kind, payload, detail_json), 200, "text/plain; charset=utf-8", false);
+  }
+
+ private:
+  WebKitURISchemeRequest* request_;
+};
+
+// Only the program's own page, in its own web view, may send commands. The web view names the
+// page that sent a request (a page of another origin, were one ever shown, would be named as
+// itself, or not at all), and adds an origin only to requests that cross origins.
+bool from_own_page(const Shell& shell, WebKitURISchemeRequest* request) {
+  if (webkit_uri_scheme_request_get_web_view(request) != shell.view) return false;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return false;
+  const char* origin = soup_message_headers_get_one(headers, "Origin");
+  const char* referer = soup_message_headers_get_one(headers, "Referer");
+  return (origin == nullptr || origin == kAppOrigin) && referer != nullptr &&
+         std::string_view(referer).starts_with(std::string(kAppOrigin) + "/");
+}
+
+// The whole body of a request; a body that cannot be read counts as none.
+std::string request_body(WebKitURISchemeRequest* request) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  std::string body;
+  if (!stream) return body;
+  char chunk[1 << 16];
+  gssize n = 0;
+  while ((n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0) body.append(chunk, size_t(n));
+  g_object_unref(stream);
+  if (n < 0) body.clear();
+  return body;
+}
+
 void serve_app(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& shell = *static_cast<const Shell*>(data);
+  auto& shell = *static_cast<Shell*>(data);
   const char* raw = webkit_uri_scheme_request_get_path(request);
   std::string path = raw && *raw ? raw : "/";
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string_view(method) == "POST" && path == kInvokePath) {
+    const Reply reply = std::make_shared<SchemeReply>(request);
+    if (from_own_page(shell, request))
+      run_page_request(shell, request_body(request), reply);
+    else
+      reply->reject(std::string(kInvalidKey));
+    return;
+  }
   auto body = load_embedded_asset(shell.description.assets, path);
   // Routes of the page have no file of their own: the entry page runs the router.
   if (!body && path.rfind('.') < path.rfind('/')) {
