@@ -118,13 +118,20 @@ export class ProjectStoreCore {
     new Map((this.#spriteList ?? []).map((sprite) => [sprite.id, sprite]))
   );
 
+  // Each part as its own value: a step keeps the parts it did not change, so lookups in them are
+  // not worked out again on an edit elsewhere.
+  readonly #monsters = $derived(this.data.monster);
+  readonly #eggs = $derived(this.data.eggs);
+  readonly #backgrounds = $derived(this.data.backgrounds);
+  readonly #questStages = $derived(this.data.questStages);
+
   /**
    * Built once per step, so that views looking up many monsters (a quest gallery looks up every
    * battle's) do not each search the list. The first record of an id wins, as in `getMonster`.
    */
   readonly monstersById: ReadonlyMap<number, Monster> = $derived.by(() => {
     const byId = new Map<number, Monster>();
-    for (const monster of this.data.monster) if (!byId.has(monster.id)) byId.set(monster.id, monster);
+    for (const monster of this.#monsters) if (!byId.has(monster.id)) byId.set(monster.id, monster);
     return byId;
   });
 
@@ -141,10 +148,10 @@ export class ProjectStoreCore {
 
   readonly canUndo = $derived(this.#undoDepth > 0);
   readonly canRedo = $derived(this.#redoDepth > 0);
-  readonly monsterCount = $derived(this.data.monster.length);
-  readonly eggCount = $derived(this.data.eggs.length);
-  readonly backgroundCount = $derived(this.data.backgrounds.length);
-  readonly questStageCount = $derived(this.data.questStages.length);
+  readonly monsterCount = $derived(this.#monsters.length);
+  readonly eggCount = $derived(this.#eggs.length);
+  readonly backgroundCount = $derived(this.#backgrounds.length);
+  readonly questStageCount = $derived(this.#questStages.length);
   readonly spriteCount = $derived(this.data.sprites?.length ?? 0);
 
   /** The last id of the sprite pool, which runs without gaps from 0. */
@@ -174,15 +181,15 @@ export class ProjectStoreCore {
   }
 
   getEgg(id: number): Egg | undefined {
-    return this.data.eggs.find((record) => record.id === id);
+    return this.#eggs.find((record) => record.id === id);
   }
 
   getBackground(id: number): Background | undefined {
-    return this.data.backgrounds.find((record) => record.id === id);
+    return this.#backgrounds.find((record) => record.id === id);
   }
 
   getQuestStage(id: number): QuestStage | undefined {
-    return this.data.questStages.find((record) => record.id === id);
+    return this.#questStages.find((record) => record.id === id);
   }
 
   // ---- history ----
