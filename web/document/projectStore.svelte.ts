@@ -22,6 +22,8 @@ import { resolveConditionMax } from './readers';
 import {
   moveTarget,
   moveWithin,
+  positionBeforeDelete,
+  positionBeforeMove,
   renumberBackgrounds,
   renumberEggs,
   renumberMonsters,
@@ -47,7 +49,7 @@ import type {
 import { creditText } from './authorship';
 import { powerKey, spriteIdKey, stageKey } from './catalogs';
 import { writeSpriteField, type SpriteField } from './spriteOwnership';
-import { ProjectStoreCore } from './storeCore.svelte';
+import { ProjectStoreCore, type MonsterChange } from './storeCore.svelte';
 
 export type { AuthorSource, ProjectStoreOptions, SaveText } from './storeCore.svelte';
 
@@ -101,12 +103,18 @@ export class ProjectStore extends ProjectStoreCore {
     return this.doc.monster[id];
   }
 
+  // Renumbering replaces each monster it changes, so the step keeps them as they are.
   deleteMonster(id: number): void {
-    this.#deleteRecord(this.doc.monster, id, renumberMonsters);
+    const before = this.doc.monster.slice();
+    this.#deleteRecord(this.doc.monster, id, renumberMonsters, (index) => ({ earlier: positionBeforeDelete(index), before }));
   }
 
   moveMonster(id: number, direction: MoveDirection): number | null {
-    return this.#moveRecord(this.doc.monster, id, direction, renumberMonsters);
+    const before = this.doc.monster.slice();
+    return this.#moveRecord(this.doc.monster, id, direction, renumberMonsters, (from, to) => ({
+      earlier: positionBeforeMove(from, to),
+      before
+    }));
   }
 
   setMonsterName(id: number, name: string): void {
@@ -621,26 +629,32 @@ export class ProjectStore extends ProjectStoreCore {
     return sets && setIndex in sets ? sets[setIndex] : undefined;
   }
 
-  #deleteRecord<T extends { id: number }>(list: T[], id: number, renumber: (doc: ProjectDocument) => void): void {
+  #deleteRecord<T extends { id: number }>(
+    list: T[],
+    id: number,
+    renumber: (doc: ProjectDocument) => void,
+    change?: (index: number) => MonsterChange
+  ): void {
     const index = list.findIndex((record) => record.id === id);
     if (index < 0) return;
     list.splice(index, 1);
     renumber(this.doc);
-    this.commit();
+    this.commit(null, change?.(index));
   }
 
   #moveRecord<T extends { id: number }>(
     list: T[],
     id: number,
     direction: MoveDirection,
-    renumber: (doc: ProjectDocument) => void
+    renumber: (doc: ProjectDocument) => void,
+    change?: (from: number, to: number) => MonsterChange
   ): number | null {
     const from = list.findIndex((record) => record.id === id);
     const to = from < 0 ? null : moveTarget(from, list.length, direction);
     if (to === null) return null;
     moveWithin(list, from, to);
     renumber(this.doc);
-    this.commit();
+    this.commit(null, change?.(from, to));
     return to;
   }
 }

@@ -78,3 +78,26 @@ test.each<[string, (store: ProjectStore) => void, string[]]>([
   store.undo();
   expect(JSON.stringify(store.data)).toBe(text);
 });
+
+// A move renumbers only the records after it; readers of the others, and of what a renumbered
+// record kept within it, see the same objects.
+test('a move renews the records it renumbered alone, and an undo renews them again', () => {
+  const store = new ProjectStore();
+  for (let i = 0; i < 5; i++) store.addMonster();
+  store.addEvoLink(3, 4);
+  const before = [...store.data.monster];
+  store.moveMonster(2, 'bottom');
+  const after = store.data.monster;
+  expect(after.slice(0, 2)).toEqual(before.slice(0, 2));
+  after.slice(0, 2).forEach((monster, index) => expect(monster).toBe(before[index]));
+  after.slice(2).forEach((monster) => expect(before).not.toContain(monster));
+  expect(after.map((monster) => monster.id)).toEqual([0, 1, 2, 3, 4]);
+  expect(after[2].stats).toBe(before[3].stats);
+  expect(after[2].evoLinks[0]).not.toBe(before[3].evoLinks[0]);
+  expect(after[2].evoLinks[0].targetId).toBe(3);
+  store.undo();
+  expect(store.data.monster[0]).toBe(after[0]);
+  store.data.monster.slice(2).forEach((monster) => expect(after).not.toContain(monster));
+  expect(store.data.monster[3].evoLinks[0].targetId).toBe(4);
+  expect(store.monstersById.get(3)).toBe(store.data.monster[3]);
+});

@@ -2,7 +2,7 @@
 // or a move these functions make every id equal its position again and repair every reference,
 // so nothing ever points at the wrong record.
 
-import type { Condition, ConditionSet, ConditionVariable, MoveDirection, ProjectDocument, UnlockCondition } from './schema';
+import type { Condition, ConditionSet, ConditionVariable, Monster, MoveDirection, ProjectDocument, UnlockCondition } from './schema';
 
 /** Old id → new position; a later record with a duplicated id wins. */
 function positionsById(records: readonly { id: number }[]): Map<number, number> {
@@ -23,14 +23,14 @@ function remapMonsterUnlock(unlock: UnlockCondition, map: Map<number, number>): 
   return value === undefined ? null : { ...unlock, value };
 }
 
+/**
+ * Monsters whose id or evolution references change are replaced by new records, and within them
+ * only the changed links; the others, and every record put aside, stay as they were. A step can
+ * then take the renumbered records as they are instead of copying them anew.
+ */
 export function renumberMonsters(doc: ProjectDocument): void {
   const map = positionsById(doc.monster);
-  for (const monster of doc.monster) {
-    monster.evoLinks = monster.evoLinks
-      .filter((link) => map.has(link.targetId))
-      .map((link) => ({ ...link, targetId: map.get(link.targetId)! }));
-    monster.defaultEvolutionId = mapOrNull(map, monster.defaultEvolutionId);
-  }
+  doc.monster.forEach((monster, position) => (doc.monster[position] = renumberedMonster(monster, position, map)));
   for (const egg of doc.eggs) {
     egg.hatchMonsterId = mapOrNull(map, egg.hatchMonsterId);
     egg.unlockCondition = remapMonsterUnlock(egg.unlockCondition, map);
@@ -41,7 +41,19 @@ export function renumberMonsters(doc: ProjectDocument): void {
   for (const stage of doc.questStages) {
     for (const battle of stage.battles) battle.monsterId = mapOrNull(map, battle.monsterId);
   }
-  doc.monster.forEach((monster, position) => (monster.id = position));
+}
+
+function renumberedMonster(monster: Monster, position: number, map: Map<number, number>): Monster {
+  const links = monster.evoLinks;
+  const same = links.every((link) => map.get(link.targetId) === link.targetId);
+  const evoLinks = same
+    ? links
+    : links
+        .filter((link) => map.has(link.targetId))
+        .map((link) => (map.get(link.targetId) === link.targetId ? link : { ...link, targetId: map.get(link.targetId)! }));
+  const defaultEvolutionId = mapOrNull(map, monster.defaultEvolutionId);
+  if (monster.id === position && same && defaultEvolutionId === monster.defaultEvolutionId) return monster;
+  return { ...monster, id: position, evoLinks, defaultEvolutionId };
 }
 
 /** Nothing in the document refers to an egg by id. */
@@ -126,6 +138,21 @@ export function moveTarget(from: number, length: number, direction: MoveDirectio
     case 'bottom':
       return from === last ? null : last;
   }
+}
+
+/** Where the record at a position after `moveWithin(list, from, to)` stood before it. */
+export function positionBeforeMove(from: number, to: number): (index: number) => number {
+  return (index) => {
+    if (index === to) return from;
+    if (from < to && index >= from && index < to) return index + 1;
+    if (from > to && index > to && index <= from) return index - 1;
+    return index;
+  };
+}
+
+/** Where the record at a position after the one at `removed` was taken out stood before. */
+export function positionBeforeDelete(removed: number): (index: number) => number {
+  return (index) => (index < removed ? index : index + 1);
 }
 
 /** Takes the record out and inserts it at `to`; the records between shift by one. */

@@ -83,6 +83,78 @@ describe('history', () => {
     expect(store.serialize()).toBe(states[0]);
   });
 
+  // A move renumbers every later monster and repairs the links to them; steps keep what they did
+  // not change, and the records of the live document are never those of a step.
+  test('moves, deletes and renames over linked monsters undo and redo to exactly the documents before', () => {
+    const { store, clock } = storeWithClock();
+    for (let i = 0; i < 8; i++) store.addMonster(`M${i}`);
+    for (let i = 0; i < 7; i++) store.addEvoLink(i, i + 1);
+    store.addConditionSet(2, 0);
+    store.addCondition(2, 0, 0);
+    store.setDefaultEvolution(5, 1);
+    store.addEgg();
+    store.setEggHatchMonster(0, 3);
+    store.markSaved();
+    const edits: ((store: ProjectStore) => void)[] = [
+      (s) => s.moveMonster(0, 'bottom'),
+      (s) => s.setMonsterName(7, 'Moved'),
+      (s) => s.setMonsterName(7, 'Moved again'),
+      (s) => s.setConditionValue(1, 0, 0, 0, 3),
+      (s) => s.moveMonster(3, 'top'),
+      (s) => s.setMonsterStat(0, 'power', 12),
+      (s) => s.deleteMonster(4),
+      (s) => s.moveMonster(6, 'up'),
+      (s) => s.setMonsterName(2, 'Renamed')
+    ];
+    const states = [store.serialize()];
+    for (const edit of edits) {
+      clock.t += 600;
+      edit(store);
+      states.push(store.serialize());
+    }
+    expect(new Set(states).size).toBe(states.length);
+    for (let step = states.length - 2; step >= 0; step--) {
+      store.undo();
+      expect(store.serialize()).toBe(states[step]);
+    }
+    expect(store.dirty).toBe(false);
+    for (let step = 1; step < states.length; step++) {
+      store.redo();
+      expect(store.serialize()).toBe(states[step]);
+    }
+    // Edits in place after undoing moves must not reach the steps they came back from.
+    for (let step = states.length - 2; step >= 4; step--) store.undo();
+    clock.t += 600;
+    store.setConditionValue(1, 0, 0, 0, 5);
+    store.setMonsterName(7, 'Later');
+    expect(store.saveText().json).toBe(store.serialize());
+    store.undo();
+    store.undo();
+    expect(store.serialize()).toBe(states[4]);
+    for (let step = 3; step >= 0; step--) {
+      store.undo();
+      expect(store.serialize()).toBe(states[step]);
+    }
+    expect(store.dirty).toBe(false);
+  });
+
+  test('moving a monster down and back up leaves nothing unsaved, and the saved text is the document', () => {
+    const { store, clock } = storeWithClock();
+    for (let i = 0; i < 4; i++) store.addMonster(`M${i}`);
+    store.addEvoLink(0, 2);
+    store.markSaved();
+    const saved = store.serialize();
+    store.moveMonster(1, 'bottom');
+    expect(store.dirty).toBe(true);
+    expect(store.saveText().json).toBe(store.serialize());
+    clock.t += 600;
+    store.moveMonster(3, 'up');
+    expect(store.serialize()).not.toBe(saved);
+    clock.t += 600;
+    store.moveMonster(2, 'up');
+    expect([store.serialize(), store.dirty]).toEqual([saved, false]);
+  });
+
   test('undo and redo keep the current sprite list, its place in the document and the revision', () => {
     const { store } = storeWithClock();
     store.setRosterTitle('x');

@@ -1,14 +1,14 @@
 // State, derived figures, lifecycle and authorship of the project store. The editing operations
 // build on this in projectStore.svelte.ts; the undo history is its own class (history.ts).
 //
-// The document is plain data held outside Svelte's deep proxies: the history serialises it on
+// The document is plain data held outside Svelte's deep proxies: the history copies from it on
 // every step, and doing that through proxies costs thirty times more. Only the store's own
 // operations change it, each ending in one `commit`; every commit, undo and redo hands out a
-// fresh tree, parsed from the step's snapshot, so that readers (lists over records included) see
-// changed records as new objects and redraw. Monsters and top-level parts (eggs, quest stages,
-// catalogs...) that did not change stay the same objects, so a step costs what it changed, not
-// what the roster holds, and readers of what did not change do no work. Code that holds a record across a
-// store change must look it up again.
+// fresh tree, built anew from the step's snapshot wherever it changed, so that readers (lists over
+// records included) see changed records as new objects and redraw. Monsters, the objects within
+// them and top-level parts (eggs, quest stages, catalogs...) that did not change stay the same
+// objects, so a step costs what it changed, not what the roster holds, and readers of what did
+// not change do no work. Code that holds a record across a store change must look it up again.
 
 import { removeAuthor, stampAuthor, stampSave, syncAuthorName, type AuthorSource } from './authorship';
 import { commitKeys, type CommitKey } from './commitKeys';
@@ -24,12 +24,17 @@ import {
   spritesText,
   takeSnapshot,
   takeSnapshotOfMonster,
+  takeSnapshotOfRenewed,
+  type MonsterOrigins,
   type Snapshot
 } from './snapshot';
 import type { BrokenSpriteRun } from './spriteRuns';
 import { brokenRuns } from './spriteOwnership';
 
 export type { AuthorSource } from './authorship';
+
+/** What an operation knows of its change to the monster list (see `commit`). */
+export type MonsterChange = Monster | MonsterOrigins;
 
 export interface ProjectStoreOptions {
   /** Milliseconds for coalescing, which only looks at differences: a monotonic clock, so that a
@@ -91,8 +96,8 @@ export class ProjectStoreCore {
   }
 
   /** A fresh tree of the current step, carrying the current sprite list; `basis` is what readers last saw. */
-  #renewData(basis: Snapshot): void {
-    this.#setData(restoreSnapshot(this.#history.current, basis, this.#data));
+  #renewData(basis: Snapshot, monstersRenewed = false): void {
+    this.#setData(restoreSnapshot(this.#history.current, basis, this.#data, monstersRenewed));
   }
 
   get dirty(): boolean {
@@ -197,21 +202,28 @@ export class ProjectStoreCore {
   /**
    * Records the change that the calling operation has just made to the document as one undo
    * step, or joins the last one. Only the store's operations change the document, and each ends
-   * in exactly one commit. An operation that changed no monster but `onlyMonster` (anything
-   * outside the monster list aside) names it, so that the other monsters are not serialised again.
+   * in exactly one commit. What the operation knows of its change to the monster list saves work:
+   * a monster, when it changed no monster but that one (anything outside the list aside), so that
+   * the others are not compared again; the monsters' origins, when it replaced every monster it
+   * changed by a new record, new down to what changed within, instead of changing one in place,
+   * so that the step compares nothing it did not replace and keeps the records as they are.
    * `late` joins the last step of the same key however long ago it was (see `History.record`).
    */
-  protected commit(key: CommitKey | null = null, onlyMonster?: Monster, late = false): void {
+  protected commit(key: CommitKey | null = null, monsters?: MonsterChange, late = false): void {
     const before = this.#history.current;
-    const snapshot = onlyMonster
-      ? takeSnapshotOfMonster(this.#data, before, onlyMonster)
-      : takeSnapshot(this.#data, before);
+    const renewed = monsters !== undefined && 'earlier' in monsters;
+    const snapshot =
+      monsters === undefined
+        ? takeSnapshot(this.#data, before)
+        : 'earlier' in monsters
+          ? takeSnapshotOfRenewed(this.#data, before, monsters)
+          : takeSnapshotOfMonster(this.#data, before, monsters);
     this.#history.record(snapshot, key, this.#now(), late);
     // Steps that join the last one are compared too: typing quickly back to the saved text, or
     // undoing the typing inside the field, leaves nothing to save.
     this.#dirty = this.#differsFromSaved(snapshot);
     this.#syncDepths();
-    this.#renewData(before);
+    this.#renewData(before, renewed);
   }
 
   undo(): void {
