@@ -136,7 +136,12 @@ test('the command channel and its access control', async (t) => {
       assert.match(large.error, /^invalid args `(path|projectJson)` for command `save_project`/);
     }
     // A POST without the key runs nothing.
-    for (const body of ['J' + 'x'.repeat(20) + '"plugin:window|destroy"{}' + ' '.repeat(100_000), '', 'J"plugin:window|destroy"{}']) {
+    for (const body of [
+      'J' + 'x'.repeat(20) + '"plugin:window|destroy"{}' + ' '.repeat(100_000),
+      'L' + 'x'.repeat(20) + '"plugin:window|destroy"{}\n"text"' + ' '.repeat(100_000),
+      '',
+      'J"plugin:window|destroy"{}',
+    ]) {
       const r = await app.driver.executeAsyncScript(
         `const [body, done] = arguments;
          fetch('app://localhost/invoke', { method: 'POST', body }).then((r) => r.text()).then((v) => done(JSON.parse(v)), (e) => done({ thrown: String(e) }));`,

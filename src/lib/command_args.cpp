@@ -122,12 +122,16 @@ RequestArgs parse_plainly(std::string_view json_text) {
 
 }  // namespace
 
-RequestArgs parse_request_args(std::string_view json_text) {
+RequestArgs parse_request_args(std::string_view json_text, std::string_view long_key, std::string_view long_text) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  if (parser.parse(json_text.data(), json_text.size()).get(root) != simdjson::SUCCESS) return parse_plainly(json_text);
   RequestArgs out;
-  out.object = from_dom(root, nullptr, out.duplicated_keys_under);
+  if (parser.parse(json_text.data(), json_text.size()).get(root) != simdjson::SUCCESS) {
+    out = parse_plainly(json_text);
+  } else {
+    out.object = from_dom(root, nullptr, out.duplicated_keys_under);
+  }
+  if (!long_key.empty() && out.object && out.object->is_object()) (*out.object)[std::string(long_key)] = std::string(long_text);
   return out;
 }
 

@@ -35,8 +35,10 @@ struct RequestArgs {
 };
 
 // Parses the page's argument text, remembering repeated keys inside nested objects
-// (a plain parse would silently keep the last value).
-RequestArgs parse_request_args(std::string_view json_text);
+// (a plain parse would silently keep the last value). A long text that the page sent apart from
+// the JSON text, as it is, joins the arguments under `long_key` (when they are an object).
+RequestArgs parse_request_args(std::string_view json_text, std::string_view long_key = {},
+                               std::string_view long_text = {});
 
 // Reads a command's arguments by key, in the order the command asks for them.
 class ArgReader {

@@ -10,7 +10,7 @@ bool dispatch_with(std::span<const CommandSpec> table, const Invocation& invocat
   if (it == table.end()) return false;
 
   RequestArgs args;
-  if (!invocation.bytes_payload) args = parse_request_args(invocation.args_json);
+  if (!invocation.bytes_payload) args = parse_request_args(invocation.args_json, invocation.long_key, invocation.long_text);
   const ArgReader reader(invocation.name, args);
   CommandReply reply;
   try {

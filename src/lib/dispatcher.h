@@ -13,6 +13,10 @@ struct Invocation {
   std::string_view name;
   std::string_view args_json;  // the arguments object as JSON text
   bool bytes_payload = false;  // the page sent raw bytes instead of an object
+  // A long text argument that the page sent apart from the JSON text, as it is: its key (empty
+  // when there is none) and the text.
+  std::string_view long_key = {};
+  std::string_view long_text = {};
 };
 
 using Responder = std::function<void(const CommandReply&)>;

@@ -30,8 +30,8 @@ constexpr const char* kBridgeScript = R"JS((() => {
   let nextListener = 1;
 
   // One string per request: "J" (or "B" for raw bytes), the key, the name as a JSON string, then
-  // the arguments' JSON text, which reaches the command handler as it is. A large request (a
-  // document sent for saving) travels as the body of a POST to the page's own scheme: the page
+  // the arguments' JSON text, which reaches the command handler as it is (but see frame). A large
+  // request (a document sent for saving) travels as the body of a POST to the page's own scheme: the page
   // hands over its bytes, where a script message would copy the text through a serialisation on
   // each side. Its reply comes back as the response's body. Every other request, whose reply may
   // be large (a document read for opening), stays a script message: its reply arrives in one
@@ -44,12 +44,33 @@ constexpr const char* kBridgeScript = R"JS((() => {
     );
   }
 
+  // A request whose arguments hold a long text (a document sent for saving) carries that text
+  // apart, as it is: "L", the key, the name, the other arguments' JSON text, a line break (which
+  // that JSON text never holds), the text's key as a JSON string, then the text. Escaping a long
+  // text costs more than carrying it, on both sides. A text that is not well formed would not
+  // arrive as it is, and goes in the JSON text, escaped.
+  function frame(name, args, bytes) {
+    const head = key + JSON.stringify(name);
+    if (bytes) return 'B' + head;
+    const long = longTextKey(args);
+    if (long === null) return 'J' + head + (JSON.stringify(args) ?? 'null');
+    const { [long]: text, ...rest } = args;
+    return 'L' + head + JSON.stringify(rest) + '\n' + JSON.stringify(long) + text;
+  }
+
+  function longTextKey(args) {
+    const proto = args === null || typeof args !== 'object' ? undefined : Object.getPrototypeOf(args);
+    if ((proto !== Object.prototype && proto !== null) || 'toJSON' in args) return null;
+    for (const [name, value] of Object.entries(args))
+      if (name !== '' && typeof value === 'string' && value.length >= largeRequest && value.isWellFormed?.()) return name;
+    return null;
+  }
+
   function invoke(cmd, args = {}) {
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const name = String(cmd);
     let sent;
     try {
-      sent = send((bytes ? 'B' : 'J') + key + JSON.stringify(name) + (bytes ? '' : JSON.stringify(args) ?? 'null'));
+      sent = send(frame(String(cmd), args, bytes));
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
@@ -137,27 +158,49 @@ struct Request {
   std::string name;
   std::string_view args_text;  // the arguments' JSON text, inside the message's text
   bool bytes = false;
+  std::string long_key;        // the key of a long text sent apart, or empty
+  std::string_view long_text;  // that text, inside the message's text
 };
+
+// The JSON string that starts at `text`; `end` is set past it.
+std::optional<std::string> read_json_string(std::string_view text, size_t& end) {
+  if (text.empty() || text[0] != '"') return std::nullopt;
+  size_t i = 1;
+  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+  if (i >= text.size()) return std::nullopt;
+  const auto value = nlohmann::json::parse(text.substr(0, i + 1), nullptr, false);
+  if (!value.is_string()) return std::nullopt;
+  end = i + 1;
+  return value.get<std::string>();
+}
 
 std::optional<Request> read_request(std::string_view text, const std::string& key) {
   const size_t name_start = 1 + key.size();
-  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B') || text.substr(1, key.size()) != key ||
-      text[name_start] != '"')
+  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B' && text[0] != 'L') ||
+      text.substr(1, key.size()) != key)
     return std::nullopt;
-  size_t i = name_start + 1;
-  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-  if (i >= text.size()) return std::nullopt;
-  const auto name = nlohmann::json::parse(text.substr(name_start, i + 1 - name_start), nullptr, false);
-  if (!name.is_string()) return std::nullopt;
-  Request r{name.get<std::string>(), text.substr(i + 1), text[0] == 'B'};
+  size_t end = 0;
+  auto name = read_json_string(text.substr(name_start), end);
+  if (!name) return std::nullopt;
+  Request r{std::move(*name), text.substr(name_start + end), text[0] == 'B'};
+  if (text[0] == 'L') {
+    const size_t line = r.args_text.find('\n');
+    if (line == std::string_view::npos) return std::nullopt;
+    const std::string_view after = r.args_text.substr(line + 1);
+    auto long_key = read_json_string(after, end);
+    if (!long_key || long_key->empty()) return std::nullopt;
+    r.long_key = std::move(*long_key);
+    r.long_text = after.substr(end);
+    r.args_text = r.args_text.substr(0, line);
+  }
   if (r.args_text.empty()) r.args_text = "{}";
   return r;
 }
 
 // Framework commands: "plugin:<group>|<command>", granted names only, each group found in the
 // shell's one registry and its arguments read like a program command's.
-void run_framework_command(Shell& shell, const std::string& name, std::string_view args_text, bool bytes,
-                           const Reply& reply) {
+void run_framework_command(Shell& shell, const Request& request, const Reply& reply) {
+  const std::string& name = request.name;
   const size_t bar = name.find('|');
   const std::string group = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
   const std::string command = bar == std::string::npos ? std::string() : name.substr(bar + 1);
@@ -170,7 +213,7 @@ void run_framework_command(Shell& shell, const std::string& name, std::string_vi
     return;
   }
   RequestArgs args;
-  if (!bytes) args = parse_request_args(args_text);
+  if (!request.bytes) args = parse_request_args(request.args_text, request.long_key, request.long_text);
   const ArgReader reader(command, args);
   Plugin* plugin = shell.plugin(group);
   try {
@@ -216,17 +259,15 @@ void run_page_request(Shell& shell, std::string_view message, const Reply& reply
     return;
   }
   const std::string& name = request->name;
-  const std::string_view args_text = request->args_text;
-  const bool bytes = request->bytes;
 
   // No request may end the program, whatever it carries: what escapes a handler rejects that
   // request alone and is logged.
   try {
     if (name.starts_with("plugin:")) {
-      run_framework_command(shell, name, args_text, bytes, reply);
+      run_framework_command(shell, *request, reply);
       return;
     }
-    const Invocation invocation{name, args_text, bytes};
+    const Invocation invocation{name, request->args_text, request->bytes, request->long_key, request->long_text};
 #ifdef NIMBREL_TEST_BUILD
     const auto started = std::chrono::steady_clock::now();
 #endif

@@ -130,6 +130,43 @@ TEST(Dispatcher, ALargeDocumentArrivesByteForByte) {
   EXPECT_EQ(nlohmann::json::parse(a.reply.value).get<std::string>(), "/a.nmbr|" + document);
 }
 
+// The page may send a long text apart from the JSON text, as it is: it reads as the same argument
+// would inside the JSON text, and the other arguments are read and refused as ever.
+TEST(Dispatcher, ALongTextSentApartReadsAsTheSameArgument) {
+  const std::string document = "{\"name\":\"Mon \\\"\u00e9\"}\n\"";
+  const auto apart = [&](std::string_view args, std::string_view key, bool bytes = false) {
+    Answer a;
+    a.known = dispatch_with(kShapes, {"save_project", args, bytes, key, document}, [&](const CommandReply& r) {
+      ++a.answers;
+      a.reply = r;
+    });
+    return a;
+  };
+  const Answer inside = call("save_project", nlohmann::json{{"path", "/a.nmbr"}, {"projectJson", document}}.dump());
+  const Answer sent = apart(R"({"path": "/a.nmbr"})", "projectJson");
+  ASSERT_TRUE(sent.reply.ok) << sent.reply.value;
+  EXPECT_EQ(sent.reply.value, inside.reply.value);
+  EXPECT_EQ(sent.answers, 1);
+
+  struct Odd {
+    std::string_view args, key;
+    bool bytes;
+    const char* error;
+  };
+  for (const Odd& c : {
+           Odd{R"({"path": 5})", "projectJson", false, "invalid args `path` for command `save_project`: invalid type: integer `5`, expected a string"},
+           Odd{R"({"path": "/a.nmbr"})", "other", false, "invalid args `projectJson` for command `save_project`: command save_project missing required key projectJson"},
+           Odd{R"([1])", "projectJson", false, "invalid args `path` for command `save_project`: command save_project missing required key path"},
+           Odd{R"({"path": )", "projectJson", false, "invalid args `path` for command `save_project`: command save_project missing required key path"},
+           Odd{"", "projectJson", true, "invalid args `path` for command `save_project`: command save_project expected a value for key path but the IPC call used a bytes payload"},
+       }) {
+    SCOPED_TRACE(std::string(c.args) + " " + std::string(c.key));
+    const Answer a = apart(c.args, c.key, c.bytes);
+    EXPECT_FALSE(a.reply.ok);
+    EXPECT_EQ(a.reply.value, c.error);
+  }
+}
+
 TEST(Dispatcher, NamesMatchExactlyOrNotAtAll) {
   for (const char* name : {"Save_project", "save_project ", "", "save", "save_project\n"}) {
     const Answer a = call(name, R"({"path": "p", "projectJson": "{}"})");
