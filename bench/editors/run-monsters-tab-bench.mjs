@@ -8,6 +8,8 @@
 // Each figure has two parts: the page's script (from the event to the end of the task and the
 // updates it queued) and the wait to the next painted frame. Key presses come from WebDriver, so
 // the browser's own key handling and text editing are in both sides.
+// A first round of both sizes is run and not counted: the page's code is then as warm for the
+// first counted round as for the others, whichever size goes first.
 // Goals: 1,000 monsters at most 1.25 times 50 (move to bottom 1.5 times), and the script of a
 // keystroke at 1,000 monsters at most 1.5 times the floor's. Figures are printed, never asserted.
 // Usage: scripts/build.sh bench nimbrel-app && node bench/editors/run-monsters-tab-bench.mjs [build folder, default build/bench]
@@ -26,6 +28,7 @@ const { closeProject, median, rosterProjects } = await import('../common/realist
 
 const SPRITES = 613;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
+const WARMUP_ROUNDS = Number(process.env.BENCH_WARMUP ?? 1);
 const KEYS = Number(process.env.BENCH_KEYS ?? 15);
 const MOVES = Number(process.env.BENCH_MOVES ?? 9);
 const SIZES = [1000, 50];
@@ -157,6 +160,7 @@ try {
   await app.driver.manage().setTimeouts({ script: 60_000 });
   const paths = await rosterProjects(app, scratch, SIZES, SPRITES);
   const figures = Object.fromEntries(SIZES.map((n) => [n, { search: [], keystroke: [], floor: [], move: [] }]));
+  for (let round = 0; round < WARMUP_ROUNDS; round++) for (const count of SIZES) await measure(app, paths[count], count);
   for (let round = 0; round < ROUNDS; round++) {
     for (const count of round % 2 ? [...SIZES].reverse() : SIZES) {
       const got = await measure(app, paths[count], count);
@@ -166,7 +170,7 @@ try {
   const [large, small] = SIZES.map((n) => figures[n]);
   const part = (values, which) => median(values.map((v) => v[which]));
   const ms = (v) => `${v.toFixed(2).padStart(7)} ms`;
-  console.log(`Monsters tab in the real window, ${SIZES[0]} monsters against ${SIZES[1]}, every panel mounted; medians of ${ROUNDS} rounds`);
+  console.log(`Monsters tab in the real window, ${SIZES[0]} monsters against ${SIZES[1]}, every panel mounted; medians of ${ROUNDS} rounds after ${WARMUP_ROUNDS} not counted`);
   console.log(`${''.padEnd(30)} ${'script'.padEnd(34)} to the next painted frame`);
   const row = (label, key, goal) => {
     const cells = ['script', 'frame'].map((which) => {
