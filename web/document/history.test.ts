@@ -79,4 +79,15 @@ describe('History', () => {
     history.record('t1', title, 3);
     expect(history.undoDepth).toBe(1);
   });
+
+  test('a withdrawn step leaves no redo and does not join the step before it', () => {
+    const history = new History('s0');
+    history.record('s1', title, 1);
+    history.record('s2', null, 2);
+    expect(history.withdraw()).toBe('s1');
+    expect([history.current, history.undoDepth, history.redoDepth]).toEqual(['s1', 1, 0]);
+    history.record('s3', title, 3);
+    expect(undoAll(history)).toEqual(['s1', 's0']);
+    expect(new History('s0').withdraw()).toBeUndefined();
+  });
 });

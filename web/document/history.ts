@@ -62,6 +62,18 @@ export class History<T> {
     return this.#step(this.#redoStack, this.#undoStack, present);
   }
 
+  /**
+   * Takes back the last step as if it had never been made: no redo remembers it, and the next
+   * step does not join the one before it. Returns the snapshot to show, or undefined when there is none.
+   */
+  withdraw(): T | undefined {
+    const snapshot = this.#undoStack.pop();
+    if (snapshot === undefined) return undefined;
+    this.#current = snapshot;
+    this.#lastKey = null;
+    return snapshot;
+  }
+
   /** A new history from `snapshot`; the time of the last step stays. */
   restart(snapshot: T): void {
     this.#undoStack = [];

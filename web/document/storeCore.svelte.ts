@@ -236,6 +236,12 @@ export class ProjectStoreCore {
     this.#showStep(this.#history.redo(present), present);
   }
 
+  /** Takes back the last step, leaving no redo, when the flow that made it could not be finished. */
+  withdrawStep(): void {
+    const present = this.#presentSnapshot();
+    this.#showStep(this.#history.withdraw(), present);
+  }
+
   /** The document as it stands, changes never recorded included. */
   #presentSnapshot(): Snapshot {
     return takeSnapshot(this.#data, this.#history.current);

@@ -81,7 +81,7 @@ describe('importing eggs from another project file', () => {
     expect(answers.offered).toEqual([]);
   });
 
-  it('a failed sprite copy leaves the roster and the unsaved mark as they were', async () => {
+  it('a failed sprite copy leaves the roster, its history and the unsaved mark as they were', async () => {
     installShell(JSON.stringify(sampleRoster()), {
       import_sprites_from_nmbr: () => {
         throw 'The project file is damaged.';
@@ -92,5 +92,6 @@ describe('importing eggs from another project file', () => {
     expect(await importEggsFromFile(ui())).toEqual({ status: 'cancelled' });
     expect(projectStore.serialize()).toBe(before);
     expect(projectStore.dirty).toBe(false);
+    expect([projectStore.canUndo, projectStore.canRedo]).toEqual([false, false]);
   });
 });

@@ -64,6 +64,12 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
     return cancelled;
   }
   performance.mark('egg-import:planned');
+  // The step is made before the sprites are copied: the page redraws for the new records while the
+  // back end copies, instead of after it. A failed copy takes the step back.
+  if (!projectStore.applyEggImport(plan)) {
+    toasts.error('Could not import the eggs.');
+    return cancelled;
+  }
   const copied = plan.spriteMappings.map((copy) => copy.dest);
   if (copied.length > 0) {
     ui.setBusy(true);
@@ -73,17 +79,13 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
       projectStore.setSprites(sprites);
     } catch (cause) {
       console.error('[egg import] sprite copy failed', cause);
+      projectStore.withdrawStep();
       await clearCopied(copied);
       toasts.error('Could not copy the imported sprites.');
       return cancelled;
     } finally {
       ui.setBusy(false);
     }
-  }
-  if (!projectStore.applyEggImport(plan)) {
-    await clearCopied(copied);
-    toasts.error('Could not import the eggs.');
-    return cancelled;
   }
   performance.mark('egg-import:applied');
   await ui.showSummary(plan.warnings, projectStore.spriteOverBudget);
