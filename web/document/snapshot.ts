@@ -20,6 +20,7 @@ export interface Snapshot {
 
 const monsterKey = 'monster';
 const spritesKey = 'sprites';
+const metaKey = 'meta';
 
 /** A snapshot of the document; pieces equal to those of `basis` are taken from it. */
 export function takeSnapshot(doc: ProjectDocument, basis?: Snapshot): Snapshot {
@@ -49,26 +50,30 @@ export function takeSnapshotOfRenewed(doc: ProjectDocument, basis: Snapshot, ori
 }
 
 /**
- * A snapshot of the document after a change of one monster alone (the other parts are taken
- * anew): the other monsters keep their copies from `basis`, which must be the snapshot from before
- * the change.
+ * A snapshot of the document after a change of one monster that changed, outside the monster
+ * list, nothing but the metadata (where its authors are named): the other monsters and parts keep
+ * their pieces from `basis`, which must be the snapshot from before the change.
  */
 export function takeSnapshotOfMonster(doc: ProjectDocument, basis: Snapshot, changed: Monster): Snapshot {
   const index = doc.monster.indexOf(changed);
   if (index < 0 || doc.monster.length !== basis.monsters.length) return takeSnapshot(doc, basis);
   const monsters = basis.monsters.slice();
   monsters[index] = asMonster(copyKeeping(json(changed), json(basis.monsters[index])));
-  return { ...partsOf(doc, basis), monsters };
+  return { ...partsOf(doc, basis, metaKey), monsters };
 }
 
-/** The texts of the parts other than the two lists, which keep their places as null. */
-function partsOf(doc: ProjectDocument, basis: Snapshot | undefined): Pick<Snapshot, 'keys' | 'parts'> {
+/**
+ * The texts of the parts other than the two lists, which keep their places as null; with `only`,
+ * the other parts are known to be unchanged since `basis` and keep its texts.
+ */
+function partsOf(doc: ProjectDocument, basis: Snapshot | undefined, only?: string): Pick<Snapshot, 'keys' | 'parts'> {
   const placed: Record<string, unknown> = { ...doc, [monsterKey]: null, [spritesKey]: null };
   const keys = Object.keys(placed);
   const sameKeys = basis !== undefined && sameList(keys, basis.keys);
   const parts = keys.map((key, index) => {
-    const text = JSON.stringify(placed[key]) as string | undefined;
     const before = sameKeys ? basis.parts[index] : undefined;
+    if (sameKeys && only !== undefined && key !== only) return before;
+    const text = JSON.stringify(placed[key]) as string | undefined;
     return text === before ? before : text;
   });
   return { keys: sameKeys ? basis.keys : keys, parts };

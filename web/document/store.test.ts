@@ -389,6 +389,23 @@ describe('authorship', () => {
     expect(store.canUndo).toBe(false);
   });
 
+  // Such an edit names the one monster it changed; the name it records in the metadata is part
+  // of the same step.
+  test('an edit of one monster that credits the user records the name with it, undone and saved alike', () => {
+    const store = storeAs(me);
+    for (const name of ['A', 'B']) store.addMonster(name);
+    store.connectAuthor({ publicId: other, name: 'Other' });
+    const before = store.serialize();
+    store.setDefaultEvolution(0, 1);
+    expect(store.data.meta.authorNames[other]).toBe('Other');
+    const after = store.serialize();
+    expect(store.saveText().json).toBe(after);
+    store.undo();
+    expect(store.serialize()).toBe(before);
+    store.redo();
+    expect(store.serialize()).toBe(after);
+  });
+
   test('a save drops the names of authors referenced nowhere', () => {
     const store = storeAs(me);
     const doc = createProject();

@@ -203,8 +203,8 @@ export class ProjectStoreCore {
    * Records the change that the calling operation has just made to the document as one undo
    * step, or joins the last one. Only the store's operations change the document, and each ends
    * in exactly one commit. What the operation knows of its change to the monster list saves work:
-   * a monster, when it changed no monster but that one (anything outside the list aside), so that
-   * the others are not compared again; the monsters' origins, when it replaced every monster it
+   * a monster, when it changed no monster but that one and, outside the list, nothing but the
+   * metadata (where authors are named), so that nothing else is compared again; the monsters' origins, when it replaced every monster it
    * changed by a new record, new down to what changed within, instead of changing one in place,
    * so that the step compares nothing it did not replace and keeps the records as they are.
    * `late` joins the last step of the same key however long ago it was (see `History.record`).
