@@ -101,3 +101,30 @@ test('a move renews the records it renumbered alone, and an undo renews them aga
   expect(store.data.monster[3].evoLinks[0].targetId).toBe(4);
   expect(store.monstersById.get(3)).toBe(store.data.monster[3]);
 });
+
+// A new sprite list (an import's copy, a Sprites-tab action) is no change to the records: a view of
+// the records must not be worked out again for it, while every sprite figure and the save follow it.
+test('a new sprite list reaches the sprite figures and the save, and leaves the readers of the records alone', () => {
+  const store = new ProjectStore();
+  store.addMonster();
+  store.markSaved();
+  let recordReads = 0;
+  const figures: string[] = [];
+  const cleanup = $effect.root(() => {
+    $effect(() => {
+      void store.data.monster;
+      recordReads++;
+    });
+    $effect(() => {
+      figures.push(`${store.spriteCount}|${store.spritesById.get(700)?.width}|${store.maxSpriteId}|${store.dirty}`);
+    });
+  });
+  flushSync();
+  const list = [...store.data.sprites, { id: 700, width: 10, height: 12 }];
+  store.setSprites(list);
+  flushSync();
+  cleanup();
+  expect(recordReads).toBe(1);
+  expect(figures).toEqual(['0|undefined|612|false', '1|10|700|true']);
+  expect(JSON.parse(store.serialize()).sprites).toEqual(list);
+});

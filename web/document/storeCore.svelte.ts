@@ -157,7 +157,7 @@ export class ProjectStoreCore {
   readonly eggCount = $derived(this.#eggs.length);
   readonly backgroundCount = $derived(this.#backgrounds.length);
   readonly questStageCount = $derived(this.#questStages.length);
-  readonly spriteCount = $derived(this.data.sprites?.length ?? 0);
+  readonly spriteCount = $derived(this.#spriteList?.length ?? 0);
 
   /** The last id of the sprite pool, which runs without gaps from 0. */
   readonly maxSpriteId = $derived.by(() => {
@@ -356,9 +356,14 @@ export class ProjectStoreCore {
     this.#spriteRev = Date.now();
   }
 
-  /** Takes the working folder's list; sprite files are outside the history, so no step. */
+  /**
+   * Takes the working folder's list; sprite files are outside the history, so no step. The records
+   * stay the same objects, so only what reads the sprites is worked out again, not every view of
+   * the records.
+   */
   setSprites(list: SpriteInfo[]): void {
-    this.#setData({ ...this.#data, sprites: list });
+    this.#data.sprites = list;
+    this.#spriteList = list;
     this.#spriteRev++;
     this.#dirty = true;
   }
