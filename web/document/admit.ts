@@ -62,15 +62,23 @@ export function admitDocument(raw: unknown): ProjectDocument {
 
 function refuseNonFinite(root: unknown): void {
   // A loop, not recursion: the depth of a crafted file must not decide whether the check ends.
-  const pending: unknown[] = [root];
-  while (pending.length > 0) {
-    const value = pending.pop();
+  // Only objects and lists wait their turn, and no list of values is made: the walk meets every
+  // value of a document that may hold a hundred thousand.
+  const pending: object[] = [];
+  const meet = (value: unknown) => {
     if (typeof value === 'number') {
       if (!Number.isFinite(value)) refuse('a number is out of range');
-    } else if (Array.isArray(value)) {
-      for (const item of value) pending.push(item);
-    } else if (isPlainObject(value)) {
-      for (const item of Object.values(value)) pending.push(item);
+    } else if (typeof value === 'object' && value !== null) {
+      pending.push(value);
+    }
+  };
+  meet(root);
+  while (pending.length > 0) {
+    const value = pending.pop() as Record<string, unknown>;
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) meet(value[i]);
+    } else {
+      for (const key in value) if (Object.hasOwn(value, key)) meet(value[key]);
     }
   }
 }

@@ -108,7 +108,8 @@ const asMonster = (value: Json) => value as unknown as Monster;
 /** A deep copy of `value` that is `earlier` (a copy from the step before), or holds its objects, wherever they are equal. */
 function copyKeeping(value: Json, earlier: Json): Json {
   if (typeof value !== 'object' || value === null) return value;
-  if (earlier !== undefined && sameData(value, earlier)) return earlier;
+  if (earlier === undefined) return copyOf(value);
+  if (sameData(value, earlier)) return earlier;
   if (Array.isArray(value)) {
     const before = Array.isArray(earlier) ? earlier : [];
     return value.map((item, index) => copyKeeping(item, before[index]));
@@ -116,6 +117,19 @@ function copyKeeping(value: Json, earlier: Json): Json {
   const before = isObject(earlier) ? earlier : {};
   const copy: JsonObject = {};
   for (const key of Object.keys(value)) copy[key] = copyKeeping(value[key], Object.hasOwn(before, key) ? before[key] : undefined);
+  return copy;
+}
+
+/** A deep copy with nothing to keep, as every monster of a document just opened needs. */
+function copyOf(value: Json): Json {
+  if (typeof value !== 'object' || value === null) return value;
+  if (Array.isArray(value)) {
+    const copy: Json[] = new Array(value.length);
+    for (let i = 0; i < value.length; i++) copy[i] = copyOf(value[i]);
+    return copy;
+  }
+  const copy: JsonObject = {};
+  for (const key in value) if (Object.hasOwn(value, key)) copy[key] = copyOf(value[key]);
   return copy;
 }
 

@@ -115,13 +115,22 @@ export function eggAuthorIds(document: AuthoredDocument, egg: TreeEgg): string[]
 /** `eggAuthorIds` of each egg, in the given order, with one pass over the monsters for them all. */
 export function eggsAuthorIds(document: AuthoredDocument, eggs: readonly TreeEgg[]): string[][] {
   const byId = monstersById(document.monster);
+  // Trees share most of their monsters: each monster's ids are gathered once for every egg.
+  const credited = new Map<number, string[]>();
+  const creditsOf = (id: number): string[] => {
+    let ids = credited.get(id);
+    if (ids === undefined) {
+      const monster = byId.get(id)!;
+      const own = new Set<string>(monster.authors ?? []);
+      for (const link of monster.evoLinks) for (const author of link.authors ?? []) own.add(author);
+      ids = [...own];
+      credited.set(id, ids);
+    }
+    return ids;
+  };
   return eggs.map((egg) => {
     const ids = new Set<string>(egg.authors ?? []);
-    for (const id of treeMembersIn(byId, egg.hatchMonsterId)) {
-      const monster = byId.get(id)!;
-      for (const author of monster.authors ?? []) ids.add(author);
-      for (const link of monster.evoLinks) for (const author of link.authors ?? []) ids.add(author);
-    }
+    for (const id of treeMembersIn(byId, egg.hatchMonsterId)) for (const author of creditsOf(id)) ids.add(author);
     return [...ids];
   });
 }
