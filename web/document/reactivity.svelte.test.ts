@@ -1,5 +1,8 @@
 import { flushSync } from 'svelte';
 import { expect, test } from 'vitest';
+import v8 from 'node:v8';
+import vm from 'node:vm';
+import { createProject } from './factories';
 import { ProjectStore } from './projectStore.svelte';
 
 // The document is plain data, not deep reactive state: readers must still see every commit,
@@ -127,4 +130,32 @@ test('a new sprite list reaches the sprite figures and the save, and leaves the 
   expect(recordReads).toBe(1);
   expect(figures).toEqual(['0|undefined|612|false', '1|10|700|true']);
   expect(JSON.parse(store.serialize()).sprites).toEqual(list);
+});
+
+// The store lives as long as the page: a figure that a closed project's views read last must not
+// keep that project's records and sprites alive once another document is in place.
+test('a closed project leaves its records and sprites to the collector', async () => {
+  v8.setFlagsFromString('--expose_gc');
+  const collect = vm.runInNewContext('gc') as () => void;
+  const store = new ProjectStore();
+  const kept = (() => {
+    const doc = createProject();
+    doc.sprites = Array.from({ length: 700 }, (_, id) => ({ id, width: 8, height: 8 }));
+    store.load(doc, '/r/closed.nmbr');
+    store.addMonster();
+    const refs = [new WeakRef(store.data.monster[0]), new WeakRef(doc.sprites[0])];
+    const view = $effect.root(() => {
+      $effect(() => {
+        void [store.monstersById.size, store.spritesById.size, store.spriteWordsUsed, store.brokenSpriteRuns.length];
+      });
+    });
+    flushSync();
+    view();
+    return refs;
+  })();
+  store.clear();
+  // A weak reference holds its target until the task that made it has ended.
+  await new Promise((resolve) => setTimeout(resolve));
+  collect();
+  expect(kept.map((ref) => ref.deref() === undefined)).toEqual([true, true]);
 });

@@ -10,6 +10,7 @@
 // objects, so a step costs what it changed, not what the roster holds, and readers of what did
 // not change do no work. Code that holds a record across a store change must look it up again.
 
+import { untrack } from 'svelte';
 import { removeAuthor, stampAuthor, stampSave, syncAuthorName, type AuthorSource } from './authorship';
 import { commitKeys, type CommitKey } from './commitKeys';
 import { createProject } from './factories';
@@ -320,6 +321,15 @@ export class ProjectStoreCore {
     this.#setData(doc);
     this.currentPath = path;
     this.#newHistory();
+    this.#settleFigures();
+  }
+
+  /**
+   * A figure that no view reads any more keeps its last value until read again: worked out anew
+   * for the document just put in place, none of them keeps the previous project's records alive.
+   */
+  #settleFigures(): void {
+    untrack(() => [this.monstersById, this.brokenSpriteRuns, this.spriteWordsUsed]);
   }
 
   // ---- lifecycle ----
