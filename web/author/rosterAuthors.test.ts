@@ -41,6 +41,25 @@ describe('rosterAuthors', () => {
     expect(authors.find((a) => a.id === C)!.eggNames).toEqual(['Untitled', 'Moon']);
   });
 
+  it('finds an author deep in a tree after its root and other trees have credited everyone else', () => {
+    // Egg 0's root credits A and B; egg 1's root credits A only, and C comes three links later.
+    const document: RosterDocument = {
+      meta: { editors: [], authorNames: {} },
+      eggs: [
+        { id: 0, name: 'Both', hatchMonsterId: 0, authors: [] },
+        { id: 1, name: 'Deep', hatchMonsterId: 1, authors: [] }
+      ],
+      monster: [
+        monster(0, [A], [{ targetId: 0, authors: [B] }]),
+        monster(1, [A], [{ targetId: 2, authors: [] }]),
+        monster(2, [], [{ targetId: 3, authors: [] }]),
+        { id: 3, authors: [C], evoLinks: [], defaultEvolutionId: null }
+      ]
+    };
+    const credited = Object.fromEntries(rosterAuthors(document).map((a) => [a.id, a.eggNames]));
+    expect(credited).toEqual({ [A]: ['Both', 'Deep'], [B]: ['Both'], [C]: ['Deep'] });
+  });
+
   it('reads a document without editors or author lists (as an old file may be)', () => {
     const document: RosterDocument = {
       meta: {},

@@ -1,4 +1,4 @@
-import { authorNamesFor, eggsAuthorIds, type AuthoredDocument, type TreeEgg } from '../evolution/trees';
+import { authorNamesFor, eggsAuthorSets, type AuthoredDocument, type TreeEgg } from '../evolution/trees';
 
 /** One author the roster credits, with the eggs that credit them. */
 export interface RosterAuthor {
@@ -26,8 +26,8 @@ export function rosterAuthors(document: RosterDocument): RosterAuthor[] {
     for (const id of monster.authors ?? []) ids.add(id);
     for (const link of monster.evoLinks) for (const id of link.authors ?? []) ids.add(id);
   }
-  const eggIds = eggsAuthorIds(document, eggs);
-  const eggCredits = eggs.map((egg, i) => ({ name: egg.name || UNTITLED, ids: new Set(eggIds[i]) }));
+  const eggIds = eggsAuthorSets(document, eggs, ids);
+  const eggCredits = eggs.map((egg, i) => ({ name: egg.name || UNTITLED, ids: eggIds[i] }));
   const list = [...ids];
   const names = authorNamesFor(document, list);
   return list.map((id, i) => ({

@@ -40,6 +40,11 @@ export function treeMembers(monsters: readonly TreeMonster[], start: number | nu
 
 /** `treeMembers` over an index made once, for callers that walk many trees of one roster. */
 export function treeMembersIn(byId: ReadonlyMap<number, TreeMonster>, start: number | null): number[] {
+  return walkTree(byId, start, () => false);
+}
+
+/** The walk of `treeMembersIn`, showing each member to `visit` as it is reached; ends early when `visit` says so. */
+function walkTree<M extends TreeMonster>(byId: ReadonlyMap<number, M>, start: number | null, visit: (monster: M) => boolean): number[] {
   if (start === null || !byId.has(start)) return [];
   // Taken in the order first reached, which is the order a breadth-first walk first visits them.
   const members = [start];
@@ -52,6 +57,7 @@ export function treeMembersIn(byId: ReadonlyMap<number, TreeMonster>, start: num
   };
   for (let next = 0; next < members.length; next++) {
     const monster = byId.get(members[next])!;
+    if (visit(monster)) break;
     for (const link of monster.evoLinks) reach(link.targetId);
     if (monster.defaultEvolutionId !== null) reach(monster.defaultEvolutionId);
   }
@@ -109,11 +115,16 @@ export function eggTrees<E extends TreeEgg>(
  * monster of its tree (tree order) the monster's authors and those of each of its links.
  */
 export function eggAuthorIds(document: AuthoredDocument, egg: TreeEgg): string[] {
-  return eggsAuthorIds(document, [egg])[0];
+  return [...eggsAuthorSets(document, [egg])[0]];
 }
 
-/** `eggAuthorIds` of each egg, in the given order, with one pass over the monsters for them all. */
-export function eggsAuthorIds(document: AuthoredDocument, eggs: readonly TreeEgg[]): string[][] {
+/**
+ * The ids of `eggAuthorIds` of each egg, in the given order, with one index of the monsters for
+ * them all. Callers that only ask who is credited pass `everyone`, the ids the whole roster
+ * credits: an egg's walk ends once it credits them all, which in a roster of few authors is near
+ * its tree's root.
+ */
+export function eggsAuthorSets(document: AuthoredDocument, eggs: readonly TreeEgg[], everyone?: ReadonlySet<string>): Set<string>[] {
   const byId = monstersById(document.monster);
   // Trees share most of their monsters: each monster's ids are gathered once for every egg.
   const credited = new Map<number, string[]>();
@@ -130,8 +141,14 @@ export function eggsAuthorIds(document: AuthoredDocument, eggs: readonly TreeEgg
   };
   return eggs.map((egg) => {
     const ids = new Set<string>(egg.authors ?? []);
-    for (const id of treeMembersIn(byId, egg.hatchMonsterId)) for (const author of creditsOf(id)) ids.add(author);
-    return [...ids];
+    const all = () => everyone !== undefined && ids.size >= everyone.size;
+    if (!all()) {
+      walkTree(byId, egg.hatchMonsterId, (monster) => {
+        for (const author of creditsOf(monster.id)) ids.add(author);
+        return all();
+      });
+    }
+    return ids;
   });
 }
 
