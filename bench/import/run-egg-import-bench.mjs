@@ -3,12 +3,13 @@
 // alone (`import_sprites_from_nmbr` through the page's command channel, the entry the import
 // itself uses) with the same number of copies from the same file, measured in the same run.
 // - import: from the click on "Import" in the egg picker until the summary dialog is drawn (plan,
-//   sprite copy, sprite list, the store's one step, the page redrawn with 200 more monsters, the
+//   the store's one step, sprite copy, sprite list, the page redrawn with 200 more monsters, the
 //   summary);
-// - import's own work: from the eggs chosen until the store's step is made (the flow's User Timing
-//   marks), split into plan, sprite copy, and sprite list with the store's step;
-// - after the store step: the page's script until the summary is in the DOM (the tabs updated for
-//   200 more monsters, the summary mounted), then the wait for the next animation frame;
+// - import's own work: from the eggs chosen until the step and the sprite list are both in place
+//   (the flow's User Timing marks), split into plan, sprite copy (the store's step is made as the
+//   copy starts, and the page redraws for it while the back end copies), and sprite list;
+// - after that: the page's script until the summary is in the DOM (the views that read the sprites
+//   updated, the summary mounted), then the wait for the next animation frame;
 // - copy: from the command's call until its reply has been parsed.
 // Both start from the same state: the empty project freshly opened, its working folder holding only
 // the built-in pool (the import's changes are dropped by opening it again, the copy's files deleted).
@@ -157,9 +158,9 @@ try {
     `  as the user waits, "Import" clicked to summary drawn ${figure('total').toFixed(1)}   peer: import_sprites_from_nmbr alone ${copy.toFixed(1)}   ratio ${(figure('total') / copy).toFixed(2)}x (goal at most 1.3x)`
   );
   console.log(`    rounds: import ${list(rounds.map((r) => r.total))}, copy ${list(copyMs)}`);
-  console.log(`  beside it, the import's own work, chosen to store step ${figure('work').toFixed(1)} (${(figure('work') / copy).toFixed(2)}x the peer)  ${list(rounds.map((r) => r.work))}`);
-  console.log(`    plan ${figure('plan').toFixed(1)}, sprite copy ${figure('copy').toFixed(1)}, sprite list and store step ${figure('apply').toFixed(1)}`);
-  console.log(`  after the store step: the page's script until the summary is in the DOM ${figure('script').toFixed(1)}  ${list(rounds.map((r) => r.script))}`);
+  console.log(`  beside it, the import's own work, chosen to step and sprite list in place ${figure('work').toFixed(1)} (${(figure('work') / copy).toFixed(2)}x the peer)  ${list(rounds.map((r) => r.work))}`);
+  console.log(`    plan ${figure('plan').toFixed(1)}, store step and sprite copy ${figure('copy').toFixed(1)}, sprite list ${figure('apply').toFixed(1)}`);
+  console.log(`  after that: the page's script until the summary is in the DOM ${figure('script').toFixed(1)}  ${list(rounds.map((r) => r.script))}`);
   console.log(`    then until the next animation frame ${figure('draw').toFixed(1)}  ${list(rounds.map((r) => r.draw))}`);
 } finally {
   await app.stop();
