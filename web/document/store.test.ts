@@ -338,6 +338,25 @@ describe('lifecycle', () => {
     expect(JSON.parse(store.serialize()).monster[0].mood).toBe('calm');
   });
 
+  test.each([
+    ['before the first frame after the load', false],
+    ['after it', true]
+  ])('undo comes back to the loaded document when the first edit comes %s', async (_, afterFrame) => {
+    const { store } = storeWithClock();
+    store.addMonster();
+    store.load(loadedDocument(), '/r/roster.nmbr');
+    const loaded = store.serialize();
+    if (afterFrame) await new Promise((done) => setTimeout(done, 20));
+    store.setMonsterName(0, 'Renamed');
+    expect(store.dirty).toBe(true);
+    store.undo();
+    expect(store.serialize()).toBe(loaded);
+    expect([store.dirty, store.canUndo]).toEqual([false, false]);
+    store.redo();
+    expect(store.data.monster[0].name).toBe('Renamed');
+    expect(store.saveText().json).toBe(store.serialize());
+  });
+
   test('a document that cannot be migrated leaves the open one in place', () => {
     const { store } = storeWithClock();
     store.load(loadedDocument(), '/r/a.nmbr');

@@ -66,10 +66,13 @@ export class ProjectStoreCore {
   /** Path of the project file; the save-as flow sets it to the new path. */
   currentPath = $state<string | null>(null);
 
-  readonly #history: History<Snapshot>;
+  readonly #steps: History<Snapshot>;
+  /** The document put in place has no first step yet (see `#newHistory`). */
+  #firstStepDue = false;
   #undoDepth = $state(0);
   #redoDepth = $state(0);
-  #savedSnapshot: Snapshot;
+  /** Null until the first step of a document put in place is taken, which is then the saved state. */
+  #savedSnapshot: Snapshot | null;
   #savedSpritesText: string;
   #spritesTextCache: { list: readonly SpriteInfo[] | undefined; text: string } | null = null;
 
@@ -80,12 +83,25 @@ export class ProjectStoreCore {
   constructor(options: ProjectStoreOptions = {}) {
     this.#now = options.now ?? (() => performance.now());
     this.random = options.random ?? Math.random;
-    this.#history = new History(takeSnapshot(this.#data));
-    this.#savedSnapshot = this.#history.current;
+    this.#steps = new History(takeSnapshot(this.#data));
+    this.#savedSnapshot = this.#steps.current;
     this.#savedSpritesText = this.#currentSpritesText();
   }
 
   // ---- state ----
+
+  /** The history, with the first step of the document in place taken before anything uses it. */
+  get #history(): History<Snapshot> {
+    this.#takeFirstStep();
+    return this.#steps;
+  }
+
+  #takeFirstStep(): void {
+    if (!this.#firstStepDue) return;
+    this.#firstStepDue = false;
+    this.#steps.restart(takeSnapshot(this.#data));
+    this.#savedSnapshot ??= this.#steps.current;
+  }
 
   get data(): ProjectDocument {
     return this.#data;
@@ -292,7 +308,8 @@ export class ProjectStoreCore {
   }
 
   #differsFromSaved(snapshot: Snapshot): boolean {
-    return !sameSnapshot(snapshot, this.#savedSnapshot) || this.#currentSpritesText() !== this.#savedSpritesText;
+    const saved = this.#savedSnapshot ?? this.#history.current;
+    return !sameSnapshot(snapshot, saved) || this.#currentSpritesText() !== this.#savedSpritesText;
   }
 
   /** Sprite lists are replaced whole, never changed in place, so one text per list suffices. */
@@ -307,12 +324,19 @@ export class ProjectStoreCore {
     this.#redoDepth = this.#history.redoDepth;
   }
 
+  /**
+   * The first step copies every monster, which for a big roster held the editor's first frame
+   * up: it is taken after that frame is painted, or at once when anything needs the history or
+   * changes the document before then (every change goes through `doc` or the history).
+   */
   #newHistory(): void {
-    this.#history.restart(takeSnapshot(this.#data));
-    this.#savedSnapshot = this.#history.current;
+    this.#steps.restart(this.#steps.current);
+    this.#firstStepDue = true;
+    this.#savedSnapshot = null;
     this.#savedSpritesText = this.#currentSpritesText();
     this.#dirty = false;
     this.#syncDepths();
+    afterNextPaint(() => this.#takeFirstStep());
   }
 
   #replaceDocument(doc: ProjectDocument, path: string | null): void {
@@ -392,17 +416,17 @@ export class ProjectStoreCore {
 
   /** Enters the user into an authors list of the document and records their name. */
   protected stampAuthor(authors: PublicAuthorId[]): void {
-    if (stampAuthor(this.#data, authors, this.#author)) this.#creditRemoved = false;
+    if (stampAuthor(this.doc, authors, this.#author)) this.#creditRemoved = false;
   }
 
   protected stampLink(monsterId: number, linkIndex: number): void {
-    const link = this.#data.monster.find((record) => record.id === monsterId)?.evoLinks[linkIndex];
+    const link = this.doc.monster.find((record) => record.id === monsterId)?.evoLinks[linkIndex];
     if (link) this.stampAuthor(link.authors);
   }
 
   /** Just before the document is serialised for a save. Records no step. */
   stampSaveAuthorship(): void {
-    if (!stampSave(this.#data, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved })) return;
+    if (!stampSave(this.doc, this.#author, { dirty: this.#dirty, creditRemoved: this.#creditRemoved })) return;
     // The stamp becomes part of the state that the next step's undo returns to.
     const before = this.#history.current;
     this.#history.amend(takeSnapshot(this.#data, before));
@@ -411,20 +435,27 @@ export class ProjectStoreCore {
 
   /** After the user's display name changed. */
   syncOwnAuthorName(): void {
-    if (syncAuthorName(this.#data, this.#author)) this.commit(commitKeys.meta('authorName'));
+    if (syncAuthorName(this.doc, this.#author)) this.commit(commitKeys.meta('authorName'));
   }
 
   /** After the user confirmed removing their own credit: they stay out until they contribute again. */
   removeOwnCredit(): void {
     const id = this.authorId();
     if (id === null) return;
-    removeAuthor(this.#data, id);
+    removeAuthor(this.doc, id);
     this.#creditRemoved = true;
     this.commit();
   }
 
   /** Editing operations work on the raw document and end with `commit`, which notifies readers. */
   protected get doc(): ProjectDocument {
+    this.#takeFirstStep();
     return this.#data;
   }
+}
+
+/** Runs `task` once the next frame is painted; without frames (outside a window), soon. */
+function afterNextPaint(task: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(task));
+  else setTimeout(task);
 }
