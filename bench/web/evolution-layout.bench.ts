@@ -19,7 +19,8 @@ import type { Monster } from '../../web/document/schema';
 import { layoutAllEggs, layoutSingleEgg } from '../../web/evolution/eggTreeLayout';
 import { layeredLayoutOptions } from '../../web/evolution/layoutConstants';
 import { buildTreeGraph, type TreeGraph } from '../../web/evolution/treeGraph';
-import { egg, monster, randomRoster, seededRandom } from '../../web/evolution/testTrees';
+import { seededRandom } from '../../web/document/seededRandom';
+import { egg, monster, randomRoster } from '../../web/evolution/testTrees';
 import { median, time } from './timing';
 
 // The front end's own copy of dagre, the one its column layout calls, so its runs can be counted.

@@ -3,18 +3,8 @@
 // reached a shared object in place would show here as a document no step ever held.
 import { expect, test } from 'vitest';
 import { ProjectStore } from './projectStore.svelte';
+import { seededRandom } from './seededRandom';
 import type { MoveDirection } from './schema';
-
-function seeded(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const directions: MoveDirection[] = ['top', 'up', 'down', 'bottom'];
 
@@ -42,7 +32,7 @@ const edits: Edit[] = [
 ];
 
 test.each(Array.from({ length: 60 }, (_, i) => i + 1))('seed %i: undo and redo show only documents the store held', (seed) => {
-  const random = seeded(seed);
+  const random = seededRandom(seed);
   const pick = (n: number) => Math.floor(random() * Math.max(n, 1));
   const clock = { t: 1_000_000 };
   const store = new ProjectStore({ now: () => clock.t, random: () => 0.5 });

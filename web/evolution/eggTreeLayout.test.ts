@@ -6,7 +6,8 @@ import { layoutEvolutionGraph } from './columnLayout';
 import { layoutAllEggs, layoutEggTree, layoutSingleEgg, refineTreeLayout } from './eggTreeLayout';
 import { layeredColumnOrder } from './columnOrder';
 import { routeSpecs } from './edgeRouting';
-import { egg, idOrder, monster, randomRoster, seededRandom } from './testTrees';
+import { seededRandom } from '../document/seededRandom';
+import { egg, idOrder, monster, randomRoster } from './testTrees';
 import { buildTreeGraph } from './treeGraph';
 
 describe('graph elements', () => {

@@ -24,18 +24,6 @@ export function egg(id: number, hatchMonsterId: number | null, name = `Egg ${id}
 export const idOrder: ColumnOrdering = (nodes) =>
   new Map(nodes.map((node) => [node.id, node.id.startsWith('egg:') ? -1 : Number(node.id.slice(node.id.lastIndexOf(':') + 1))]));
 
-/** A small seeded generator (mulberry32), so random rosters repeat from run to run. */
-export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 /**
  * A roster whose monsters 0 … size − 1 all grow from monster 0, with about edgesPerMember links
  * and defaults per monster: mostly to the next stage, some skipping stages, back links and self

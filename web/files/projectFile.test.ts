@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { createProject } from '../document/factories';
 import { sampleRoster } from '../document/fixtures/roster';
 import { ProjectStore } from '../document/projectStore.svelte';
-import { seededRandom } from '../evolution/testTrees';
+import { seededRandom } from '../document/seededRandom';
 import { parseProjectText } from './projectFile';
 
 const NOT_A_PROJECT = 'That file is not a valid Nimbrel project.';

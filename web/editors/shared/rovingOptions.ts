@@ -2,7 +2,7 @@
 // option, else the one last focused, else the first. The arrow, Home/End and page keys move the
 // focus among the options; Enter and Space choose the focused one as a click does; the menu key
 // and Shift+F10 open its context menu as a right click on its middle would.
-import { opensContextMenu } from '../../shell/menuKey';
+import { contextMenuAt, opensContextMenu } from '../../shell/menuKey';
 import { listMoveTarget } from './listKeys';
 
 const optionSelector = '[role=option]';
@@ -34,14 +34,7 @@ export function rovingOptions(list: HTMLElement) {
     const option = e.target instanceof HTMLElement ? e.target.closest<HTMLElement>(optionSelector) : null;
     if (!option || e.target !== option || !list.contains(option) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (opensContextMenu(e)) {
-      const box = option.getBoundingClientRect();
-      const click = new MouseEvent('contextmenu', {
-        bubbles: true,
-        cancelable: true,
-        clientX: box.left + box.width / 2,
-        clientY: box.top + box.height / 2
-      });
-      if (!option.dispatchEvent(click)) e.preventDefault();
+      if (!contextMenuAt(option)) e.preventDefault();
       return;
     }
     if (e.shiftKey) return;
