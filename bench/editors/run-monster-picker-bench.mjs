@@ -20,6 +20,7 @@ const { startApp } = await import('../../e2e/harness.mjs');
 const { find, hasText } = await import('../../e2e/page.mjs');
 const { openProjectFile } = await import('../../e2e/seededProject.mjs');
 const { closeProject, median, rosterProjects } = await import('../common/realisticProject.mjs');
+const { pageTimers } = await import('../common/pageTimers.mjs');
 
 const SPRITES = 613;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
@@ -33,8 +34,7 @@ const progress = (text) => process.stderr.write(`${text}\n`);
 /** In the page: one opening of the enemy picker, measured, then closed again with "Cancel". */
 const openPicker = `
   const done = arguments[arguments.length - 1];
-  const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  ${pageTimers}
   const rowsDrawn = async () => { while (!document.querySelector('.app-picker [role=option]')) await task(); };
   (async () => {
     const pick = [...document.querySelectorAll('${shownPanel} .app-editor-main button')].find((b) => b.textContent.trim() === 'Pick…');
@@ -55,8 +55,7 @@ const openPicker = `
 /** In the page: the floor, a change that restyles the whole page (a class on the body), to the next painted frame. */
 const restylePage = `
   const done = arguments[arguments.length - 1];
-  const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  ${pageTimers}
   (async () => {
     await frame();
     const start = performance.now();

@@ -25,6 +25,7 @@ const { startApp } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, until } = await import('../../e2e/page.mjs');
 const { openProjectFile } = await import('../../e2e/seededProject.mjs');
 const { closeProject, median, rosterProjects } = await import('../common/realisticProject.mjs');
+const { pageTimers } = await import('../common/pageTimers.mjs');
 
 const SPRITES = 613;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
@@ -41,7 +42,7 @@ const SIZES = [1000, 50];
  */
 const armScript = `
   const kind = arguments[0];
-  const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+  ${pageTimers}
   window.__benchStep = new Promise((done) => {
     let start = null;
     document.addEventListener(kind, (e) => { start ??= e.timeStamp; }, { capture: true, once: true });
@@ -100,8 +101,7 @@ async function selectMonster(app, id) {
 /** In the page: the first row's "Move to bottom", from the click to its task's end and to the next frame. */
 const moveToBottom = `
   const done = arguments[arguments.length - 1];
-  const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  ${pageTimers}
   (async () => {
     const list = document.querySelector('${shownPanel} .app-editor-sidebar [role=listbox]');
     list.scrollTop = 0;
