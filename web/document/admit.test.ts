@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { admitDocument, RefusedDocument } from './admit';
-import { createBackground, createEgg, createMonster, createQuestBattle, createQuestStage } from './factories';
+import { createBackground, createEgg, createMonster, createQuestBattle, createQuestStage, newMonsterColor } from './factories';
+import { resolveConditionMax } from './readers';
 import { sampleRoster } from './fixtures/roster';
 import type { ProjectDocument } from './schema';
 
@@ -9,6 +10,11 @@ type Loose = Record<string, any>;
 /** The document as a file would carry it: a fresh parse, nothing shared with the fixture. */
 function asRead(doc: unknown): Loose {
   return JSON.parse(JSON.stringify(doc));
+}
+
+/** Sets a key as JSON.parse does, as an own key, even where plain assignment would not ("__proto__"). */
+function ownKey(record: Loose, key: string, value: unknown): void {
+  Object.defineProperty(record, key, { value, enumerable: true, writable: true, configurable: true });
 }
 
 function damaged(change: (doc: Loose) => void): Loose {
@@ -55,7 +61,18 @@ describe('the document gate refuses damage it cannot mend', () => {
     ['an unknown time of day', (doc) => (doc.questStages[0].timeOfDay = 'dawn')],
     ['credits that are not a list', (doc) => (doc.meta.credits = { text: 'x' })],
     ['an author name that is not text', (doc) => (doc.meta.authorNames.x = 3)],
-    ['a size table that is an object', (doc) => (doc.firmwareProfile.spritePack.sizeTable = {})]
+    ['a size table that is an object', (doc) => (doc.firmwareProfile.spritePack.sizeTable = {})],
+    ['a key __proto__ among a monster\'s own keys', (doc) => ownKey(doc.monster[1], '__proto__', { x: 1 })],
+    ['a key __proto__ among a monster\'s stats', (doc) => ownKey(doc.monster[1].stats, '__proto__', 5)],
+    ['a key __proto__ deep inside a key the program does not know', (doc) => (doc.mods = [{ a: JSON.parse('{"__proto__":[]}') }])],
+    ['a stat definition keyed __proto__', (doc) => doc.statCatalog.push({ key: '__proto__', kind: 'number' })],
+    ['a variable bounded by a list that is no bound', (doc) => (doc.conditionVariables[0].max = { bound: 'constructor' })],
+    ...['constructor', '__proto__', 'toString', 'hasOwnProperty', 'noSuchStat'].map(
+      (stat): [string, (doc: Loose) => void] => [
+        `a variable bounded by the stat "${stat}", which the catalog lacks`,
+        (doc) => (doc.conditionVariables[0].max = { stat })
+      ]
+    )
   ])('%s', (name, change) => {
     const doc = name === 'a document that is a list' ? [] : damaged(change);
     expect(() => admitDocument(doc)).toThrow(RefusedDocument);
@@ -66,6 +83,35 @@ describe('the document gate refuses damage it cannot mend', () => {
     const pip = doc.monster[0];
     doc.monster = Array.from({ length: 65537 }, (_, id) => ({ ...pip, id, evoLinks: [] }));
     expect(() => admitDocument(doc)).toThrow(RefusedDocument);
+  });
+});
+
+describe('the document gate keeps what the page pastes into style text in the colour form', () => {
+  const newColor = newMonsterColor(1, () => 0.5);
+  it.each<[string, unknown, string]>([
+    ['CSS text that would restyle the window and fetch a URL', 'red; background-image:url(http://127.0.0.1:9/x); position:fixed', newColor],
+    ['upper-case hexadecimal, the same colour', '#AABBCC', '#aabbcc'],
+    ['three digits', '#abc', newColor],
+    ['a number', 0x336699, newColor],
+    ['nothing', null, newColor]
+  ])('%s', (_, color, expected) => {
+    const admitted = admitDocument(damaged((doc) => (doc.monster[1].color = color)));
+    expect(admitted.monster[1].color).toBe(expected);
+    expect(admitted.monster[1].color).toMatch(/^#[0-9a-f]{6}$/);
+    expectRoundTrip(admitted);
+  });
+});
+
+describe('the document gate reads keys from a file as own keys only', () => {
+  it('a bound on a stat that a monster does not hold reads as nothing, whatever the stat is called', () => {
+    const admitted = admitDocument(
+      damaged((doc) => {
+        doc.statCatalog.push({ key: 'toString', name: 'Odd', kind: 'number', min: 0, max: 9 });
+        doc.conditionVariables[0].max = { stat: 'toString' };
+      })
+    );
+    expect(resolveConditionMax(admitted.conditionVariables[0], admitted, admitted.monster[0])).toBe(0);
+    expectRoundTrip(admitted);
   });
 });
 

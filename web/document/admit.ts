@@ -8,7 +8,8 @@ import { backgroundCap, battleCap, eggCap, lastSpriteIdCeiling, maxBaseSpriteCou
 import { migrateProject } from './migrate';
 import { renumberBackgrounds, renumberEggs, renumberMonsters, renumberQuestStages } from './renumber';
 import type { ProjectDocument } from './schema';
-import { conditionOps, isPlainObject, isWholeIn, ownValue } from './values';
+import { newMonsterColor } from './factories';
+import { conditionOps, isColorText, isPlainObject, isWholeIn, ownValue } from './values';
 
 /** Why a document was refused, for the console; the user is told only that the file is not valid. */
 export class RefusedDocument extends Error {
@@ -42,8 +43,7 @@ function within(key: string | number, error: unknown): never {
  */
 export function admitDocument(raw: unknown): ProjectDocument {
   if (!isPlainObject(raw)) refuse('the document is not an object');
-  // JSON reads a number too large for a double as Infinity, which saving writes as null.
-  refuseNonFinite(raw);
+  refuseUnsafeValues(raw);
   try {
     migrateProject(raw as unknown as ProjectDocument);
   } catch (error) {
@@ -60,7 +60,12 @@ export function admitDocument(raw: unknown): ProjectDocument {
   return document;
 }
 
-function refuseNonFinite(root: unknown): void {
+/**
+ * JSON reads a number too large for a double as Infinity, which saving writes as null. A key
+ * "__proto__" is an own key once parsed, but the plain copies of the page would set a prototype
+ * with it and the next save would drop it: it is refused rather than kept half-way.
+ */
+function refuseUnsafeValues(root: unknown): void {
   // A loop, not recursion: the depth of a crafted file must not decide whether the check ends.
   // Only objects and lists wait their turn, and no list of values is made: the walk meets every
   // value of a document that may hold a hundred thousand.
@@ -78,10 +83,16 @@ function refuseNonFinite(root: unknown): void {
     if (Array.isArray(value)) {
       for (let i = 0; i < value.length; i++) meet(value[i]);
     } else {
-      for (const key in value) if (Object.hasOwn(value, key)) meet(value[key]);
+      for (const key in value) {
+        if (!Object.hasOwn(value, key)) continue;
+        if (key === prototypeKey) refuse('a key is named __proto__');
+        meet(value[key]);
+      }
     }
   }
 }
+
+const prototypeKey = '__proto__';
 
 type Check = (value: unknown) => void;
 
@@ -200,7 +211,13 @@ const conditionSet = record({ conditions: list(condition) }, { name: text });
 const evoLink = record({ targetId: id, conditionSets: list(conditionSet), authors });
 
 const statDef = record(
-  { key: text },
+  {
+    key: (value) => {
+      text(value);
+      // The key becomes a key of every new monster's stats.
+      if (value === prototypeKey) refuse('names __proto__');
+    }
+  },
   {
     name: text,
     kind: oneOf('sprite', 'enum', 'number', 'attackId'),
@@ -222,8 +239,10 @@ const conditionVariable = record(
     min: number,
     max: (value) => {
       if (typeof value === 'number') return;
-      const bound = isPlainObject(value) ? (ownValue(value, 'bound') ?? ownValue(value, 'stat')) : undefined;
-      if (typeof bound !== 'string') refuse('not a bound');
+      if (!isPlainObject(value)) refuse('not a bound');
+      if (Object.hasOwn(value, 'bound')) {
+        if (value.bound !== 'questStages') refuse('not a bound');
+      } else if (typeof ownValue(value, 'stat') !== 'string') refuse('not a bound');
     }
   },
   { hexId: number, flag: number }
@@ -274,6 +293,16 @@ const documentParts = record({
 
 function checkDocument(raw: Record<string, unknown>): void {
   documentParts(raw);
+  const statKeys = new Set((raw.statCatalog as Record<string, unknown>[]).map((def) => def.key));
+  (raw.conditionVariables as Record<string, unknown>[]).forEach((variable, position) => {
+    const max = variable.max;
+    // A bound on a stat the catalog lacks names nothing, like a reference to a missing record.
+    if (isPlainObject(max) && Object.hasOwn(max, 'stat') && !statKeys.has(max.stat)) {
+      const error = new RefusedDocument('is bounded by a stat that is not in the catalog');
+      error.path.push('conditionVariables', position);
+      throw error;
+    }
+  });
   // A sprite field holds the first id of a run, so a sprite stat must be a sprite id like any other.
   const spriteStats = (raw.statCatalog as Record<string, unknown>[]).filter((def) => def.kind === 'sprite').map((def) => def.key as string);
   const stats: Check = (value) => {
@@ -291,7 +320,7 @@ function checkDocument(raw: Record<string, unknown>): void {
   const monster = record({
     id,
     name: text,
-    color: text,
+    color: anything,
     enemyOnly: boolean,
     stats,
     evoLinks: list(evoLink),
@@ -303,6 +332,17 @@ function checkDocument(raw: Record<string, unknown>): void {
   } catch (error) {
     within('monster', error);
   }
+  (raw.monster as Record<string, unknown>[]).forEach((monster, position) => (monster.color = fittedColor(monster.color, position)));
+}
+
+/**
+ * A colour is pasted into style text, so only the form the colour editor writes is kept: the
+ * same colour in capitals is that colour, anything else becomes the colour a new monster at that
+ * place would get (with its middle saturation and lightness, so the same file opens the same).
+ */
+function fittedColor(color: unknown, position: number): string {
+  if (typeof color === 'string' && isColorText(color.toLowerCase())) return color.toLowerCase();
+  return newMonsterColor(position, () => 0.5);
 }
 
 function isSpriteList(value: unknown): boolean {

@@ -2,7 +2,7 @@
 
 import { spriteIdKey } from './catalogs';
 import { enemyRunSize, monsterRunSize } from './limits';
-import type { ConditionVariable, Monster, ProjectDocument, StatDef, StatKind } from './schema';
+import type { ConditionVariable, Monster, MonsterStats, ProjectDocument, StatDef, StatKind } from './schema';
 
 /** Reference kinds point at a sprite or an attack; their default is null, never a number. */
 export function isReferenceStat(kind: StatKind | undefined): boolean {
@@ -46,6 +46,11 @@ export function parseNumberText(value: number | string): number {
   return match[1] === '-' ? -magnitude : magnitude;
 }
 
+/** A stat's value, or null where the monster has none of its own: a key read from a file never answers with an inherited member. */
+export function statValue(stats: Readonly<MonsterStats>, key: string): number | null {
+  return Object.hasOwn(stats, key) ? (stats[key] ?? null) : null;
+}
+
 /** The effective upper bound of a condition variable in this document, for this owning monster. */
 export function resolveConditionMax(
   variable: Pick<ConditionVariable, 'max'>,
@@ -54,11 +59,12 @@ export function resolveConditionMax(
 ): number {
   const max = variable.max;
   if (typeof max === 'number') return max;
-  if ('bound' in max) {
-    const list = (document as unknown as Record<string, unknown>)[max.bound];
+  if (Object.hasOwn(max, 'bound')) {
+    const bound = (max as { bound: string }).bound;
+    const list = Object.hasOwn(document, bound) ? (document as unknown as Record<string, unknown>)[bound] : undefined;
     return Array.isArray(list) ? list.length : 0;
   }
-  return monster?.stats[max.stat] ?? 0;
+  return monster ? (statValue(monster.stats, (max as { stat: string }).stat) ?? 0) : 0;
 }
 
 /** The enemy-only colour comes from the theme so that every view agrees on it. */

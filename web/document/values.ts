@@ -24,6 +24,11 @@ export function isWholeIn(value: unknown, min?: number, max?: number): value is 
   );
 }
 
+/** A monster's colour as the colour editor writes it: "#" and six lowercase hexadecimal characters. */
+export function isColorText(value: unknown): value is string {
+  return typeof value === 'string' && /^#[0-9a-f]{6}$/.test(value);
+}
+
 export const conditionOps: readonly ConditionOp[] = ['=', '≠', '≥', '≤'];
 
 /**

@@ -115,13 +115,13 @@ describe('egg import plan', () => {
     const source = sourceProject() as unknown as Record<string, unknown>;
     const monsters = source.monster as Monster[];
     monsters[0].color = 'red';
+    monsters[1].color = '#AABBCC';
     monsters[0].stats.spriteId = 65530;
     monsters[3].stats.spriteId = 2.5;
     monsters[3].evoLinks = 'junk' as never;
     const plan = buildEggImport(source, targetProject(), [2], {});
-    const [pip, , apex] = plan.newMonsters;
-    expect(pip.color).toMatch(/^#[0-9a-f]{6}$/);
-    expect(pip.color).not.toBe('red');
+    const [pip, second, apex] = plan.newMonsters;
+    for (const { color } of [pip, second]) expect(color).toMatch(/^#[0-9a-f]{6}$/);
     expect(pip.stats.spriteId).toBeNull();
     expect(apex.stats.spriteId).toBeNull();
     expect(buildEggImport({ eggs: 'x', monster: null }, targetProject(), [2], {}).newEggs).toEqual([]);

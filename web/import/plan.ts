@@ -8,6 +8,7 @@ import {
   connectionBattlesMin,
   defaultStats,
   eggRunSize,
+  isColorText,
   isPlainObject,
   isWholeIn,
   lastSpriteIdCeiling,
@@ -412,8 +413,6 @@ export function convertUnlock(unlock: unknown, eggName: string, context: Context
   return null;
 }
 
-const colorText = /^#[0-9a-fA-F]{6}$/;
-
 /** A run start that is a whole sprite id whose whole run lies inside the id range. */
 function runStart(value: unknown, runSize: number): number | null {
   return isWholeIn(value, 0, lastSpriteIdCeiling - runSize + 1) ? value : null;
@@ -506,7 +505,7 @@ export function buildEggImport(
     const record: Monster = {
       id,
       name,
-      color: typeof color === 'string' && colorText.test(color) ? color : newMonsterColor(id),
+      color: isColorText(color) ? color : newMonsterColor(id),
       enemyOnly: false,
       stats,
       evoLinks: [],
