@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { admitDocument, RefusedDocument } from './admit';
+import { admitDocument, maxNestingDepth, RefusedDocument } from './admit';
 import { createBackground, createEgg, createMonster, createQuestBattle, createQuestStage, newMonsterColor } from './factories';
 import { resolveConditionMax } from './readers';
 import { sampleRoster } from './fixtures/roster';
@@ -11,6 +11,15 @@ type Loose = Record<string, any>;
 function asRead(doc: unknown): Loose {
   return JSON.parse(JSON.stringify(doc));
 }
+
+/** A value `levels` objects deep. */
+function nested(levels: number): Loose {
+  let value: Loose = {};
+  for (let i = 1; i < levels; i++) value = { deeper: value };
+  return value;
+}
+
+const withoutSpriteStat = (doc: Loose) => (doc.statCatalog = doc.statCatalog.filter((def: Loose) => def.key !== 'spriteId'));
 
 /** Sets a key as JSON.parse does, as an own key, even where plain assignment would not ("__proto__"). */
 function ownKey(record: Loose, key: string, value: unknown): void {
@@ -65,6 +74,14 @@ describe('the document gate refuses damage it cannot mend', () => {
     ['a key __proto__ among a monster\'s own keys', (doc) => ownKey(doc.monster[1], '__proto__', { x: 1 })],
     ['a key __proto__ among a monster\'s stats', (doc) => ownKey(doc.monster[1].stats, '__proto__', 5)],
     ['a key __proto__ deep inside a key the program does not know', (doc) => (doc.mods = [{ a: JSON.parse('{"__proto__":[]}') }])],
+    ['a key nested 20,000 deep inside a monster', (doc) => (doc.monster[0].future = nested(20_000))],
+    ['a key nested 20,000 deep inside the mods', (doc) => (doc.mods = [nested(20_000)])],
+    ['a key one level deeper than the limit', (doc) => (doc.mods = [nested(maxNestingDepth)])],
+    ['a sprite stat of 1e300 where the catalog has no sprite stat', (doc) => (withoutSpriteStat(doc), (doc.monster[1].stats.spriteId = 1e300))],
+    ['a sprite stat of 2.5 where the catalog has no sprite stat', (doc) => (withoutSpriteStat(doc), (doc.monster[1].stats.spriteId = 2.5))],
+    ['a stat bound that is not a whole number', (doc) => (doc.statCatalog[2].max = 99.5)],
+    ['an option value that is not a whole number', (doc) => (doc.statCatalog[1].options[0].value = 0.5)],
+    ['a condition variable bound that is not a whole number', (doc) => (doc.conditionVariables[0].max = 1e300)],
     ['a stat definition keyed __proto__', (doc) => doc.statCatalog.push({ key: '__proto__', kind: 'number' })],
     ['a variable bounded by a list that is no bound', (doc) => (doc.conditionVariables[0].max = { bound: 'constructor' })],
     ...['constructor', '__proto__', 'toString', 'hasOwnProperty', 'noSuchStat'].map(
@@ -99,6 +116,87 @@ describe('the document gate keeps what the page pastes into style text in the co
     expect(admitted.monster[1].color).toBe(expected);
     expect(admitted.monster[1].color).toMatch(/^#[0-9a-f]{6}$/);
     expectRoundTrip(admitted);
+  });
+});
+
+describe('the document gate brings values into their ranges as the editors would', () => {
+  const stamina = (doc: Loose, value: number) => {
+    doc.monster[1].stats.maxStamina = 10;
+    doc.monster[1].evoLinks[0].conditionSets[0].conditions = [{ variableId: 'stamina', op: '≤', value }];
+  };
+  const conditionsOf = (doc: ProjectDocument) => doc.monster[1].evoLinks[0].conditionSets[0].conditions;
+  it.each<[string, (doc: Loose) => void, (doc: ProjectDocument) => unknown, unknown]>([
+    ['a number stat above its range', (doc) => (doc.monster[1].stats.power = 999), (doc) => doc.monster[1].stats.power, 250],
+    ['a number stat below its range', (doc) => (doc.monster[1].stats.sleepHour = 3), (doc) => doc.monster[1].stats.sleepHour, 19],
+    ['a number stat that is a fraction', (doc) => (doc.monster[1].stats.maxStamina = 41.6), (doc) => doc.monster[1].stats.maxStamina, 42],
+    ['a huge number stat', (doc) => (doc.monster[1].stats.evoTimer = 1e300), (doc) => doc.monster[1].stats.evoTimer, 65535],
+    ['an attack past the last attack', (doc) => (doc.monster[1].stats.attackId = 117), (doc) => doc.monster[1].stats.attackId, null],
+    ['a stage that is a fraction', (doc) => (doc.monster[1].stats.stage = 2.5), (doc) => doc.monster[1].stats.stage, 0],
+    ['an attribute without an option, which shows as its number', (doc) => (doc.monster[1].stats.attribute = 9), (doc) => doc.monster[1].stats.attribute, 9],
+    [
+      'a condition on a variable the document lacks',
+      (doc) => doc.monster[1].evoLinks[0].conditionSets[0].conditions.push({ variableId: 'ghost', op: '=', value: 1 }),
+      (doc) => conditionsOf(doc).map((condition) => condition.variableId),
+      ['careMistakes']
+    ],
+    [
+      'a condition above its variable\'s range',
+      (doc) => (doc.monster[1].evoLinks[0].conditionSets[0].conditions[0].value = 50),
+      (doc) => conditionsOf(doc)[0].value,
+      5
+    ],
+    [
+      'a condition that is a fraction',
+      (doc) => (doc.monster[1].evoLinks[0].conditionSets[0].conditions[0].value = 1.2),
+      (doc) => conditionsOf(doc)[0].value,
+      1
+    ],
+    [
+      'a true-or-false condition of 7',
+      (doc) => (doc.monster[1].evoLinks[0].conditionSets[0].conditions = [{ variableId: 'injured', op: '=', value: 7 }]),
+      (doc) => conditionsOf(doc)[0].value,
+      0
+    ],
+    // Lowering the stat in its editor leaves such a condition as it is, so an open must too.
+    ['a stamina condition above the monster\'s max stamina', (doc) => stamina(doc, 40), (doc) => conditionsOf(doc)[0].value, 40],
+    ['a stamina condition above what any max stamina allows', (doc) => stamina(doc, 70000), (doc) => conditionsOf(doc)[0].value, 65535],
+    ['a connection-battles unlock above 100', (doc) => (doc.eggs[1].unlockCondition = { type: 'connectionBattles', value: 250 }), (doc) => doc.eggs[1].unlockCondition, { type: 'connectionBattles', value: 100 }],
+    ['a connection-battles unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'connectionBattles', value: 0 }), (doc) => doc.eggs[1].unlockCondition, { type: 'connectionBattles', value: 1 }],
+    ['a quest-beaten unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 0 }), (doc) => doc.eggs[1].unlockCondition, null],
+    ['a quest-beaten unlock that is a fraction', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 1.5 }), (doc) => doc.eggs[1].unlockCondition, null],
+    ['a time of day on a stage with the engine\'s background', (doc) => (doc.questStages[1].timeOfDay = 'night'), (doc) => doc.questStages[1].timeOfDay, null],
+    [
+      'a time of day on a background switched to static, as its editor leaves it',
+      (doc) => (doc.backgrounds[1].mode = 'static'),
+      (doc) => doc.questStages[0].timeOfDay,
+      'night'
+    ],
+    ['a battle\'s power above the power stat\'s range', (doc) => (doc.questStages[0].battles[1].power = 1e300), (doc) => doc.questStages[0].battles[1].power, 250],
+    [
+      'a default background that has an unlock',
+      (doc) => (doc.settings.defaultBackgroundId = 1),
+      (doc) => doc.settings.defaultBackgroundId,
+      null
+    ],
+    [
+      'an old document whose backgrounds repeat the id of the first one without an unlock',
+      (doc) => {
+        delete doc.settings.defaultBackgroundId;
+        doc.backgrounds[0].id = 1;
+      },
+      (doc) => [doc.settings.defaultBackgroundId, doc.backgrounds[0].unlockCondition],
+      [0, null]
+    ]
+  ])('%s', (_, change, read, expected) => {
+    const admitted = admitDocument(damaged(change));
+    expect(read(admitted)).toEqual(expected);
+    expectRoundTrip(admitted);
+  });
+
+  it('keeps keys it does not know up to the nesting limit', () => {
+    const doc = asRead(sampleRoster());
+    doc.mods = [nested(maxNestingDepth - 1)];
+    expect(JSON.stringify(admitDocument(asRead(doc)).mods)).toBe(JSON.stringify(doc.mods));
   });
 });
 

@@ -2,12 +2,15 @@
 // eggs from it alike. Anyone can write a project file, so nothing of one reaches the page before
 // it has been brought up to date and checked against the document's rules. Ids that stray from
 // their positions and references that lead nowhere are mended the way the program's own
-// renumbering mends them after a move; every other kind of damage refuses the whole document.
+// renumbering mends them after a move, values outside their ranges the way the editors would
+// (valueRepairs.ts); every other kind of damage refuses the whole document.
 
 import { backgroundCap, battleCap, eggCap, lastSpriteIdCeiling, maxBaseSpriteCount, monsterCap, questStageCap } from './limits';
 import { migrateProject } from './migrate';
 import { renumberBackgrounds, renumberEggs, renumberMonsters, renumberQuestStages } from './renumber';
 import type { ProjectDocument } from './schema';
+import { mendValues } from './valueRepairs';
+import { spriteIdKey } from './catalogs';
 import { newMonsterColor } from './factories';
 import { conditionOps, isColorText, isPlainObject, isWholeIn, ownValue } from './values';
 
@@ -44,6 +47,8 @@ function within(key: string | number, error: unknown): never {
 export function admitDocument(raw: unknown): ProjectDocument {
   if (!isPlainObject(raw)) refuse('the document is not an object');
   refuseUnsafeValues(raw);
+  // A default the file did not choose is worked out again once the ids are mended (see `mendValues`).
+  const defaultChosen = isPlainObject(raw.settings) && Object.hasOwn(raw.settings, 'defaultBackgroundId');
   try {
     migrateProject(raw as unknown as ProjectDocument);
   } catch (error) {
@@ -57,8 +62,18 @@ export function admitDocument(raw: unknown): ProjectDocument {
   renumberEggs(document);
   renumberBackgrounds(document);
   renumberQuestStages(document);
+  mendValues(document, !defaultChosen);
+  // The repairs keep each other's rules, so a second round finds nothing left to mend.
+  if (mendValues(document, false) > 0) refuse('breaks a rule that its repairs do not mend');
   return document;
 }
+
+/**
+ * The deepest a value may lie below the document's root. The roster's own records reach ten
+ * levels; keys the program does not know are kept and copied by every undo step, and a copy that
+ * walks a crafted depth would exhaust the stack at every edit and save.
+ */
+export const maxNestingDepth = 64;
 
 /**
  * JSON reads a number too large for a double as Infinity, which saving writes as null. A key
@@ -70,23 +85,27 @@ function refuseUnsafeValues(root: unknown): void {
   // Only objects and lists wait their turn, and no list of values is made: the walk meets every
   // value of a document that may hold a hundred thousand.
   const pending: object[] = [];
-  const meet = (value: unknown) => {
+  const depths: number[] = [];
+  const meet = (value: unknown, depth: number) => {
     if (typeof value === 'number') {
       if (!Number.isFinite(value)) refuse('a number is out of range');
     } else if (typeof value === 'object' && value !== null) {
+      if (depth > maxNestingDepth) refuse(`values are nested more than ${maxNestingDepth} levels deep`);
       pending.push(value);
+      depths.push(depth);
     }
   };
-  meet(root);
+  meet(root, 0);
   while (pending.length > 0) {
     const value = pending.pop() as Record<string, unknown>;
+    const depth = depths.pop()! + 1;
     if (Array.isArray(value)) {
-      for (let i = 0; i < value.length; i++) meet(value[i]);
+      for (let i = 0; i < value.length; i++) meet(value[i], depth);
     } else {
       for (const key in value) {
         if (!Object.hasOwn(value, key)) continue;
         if (key === prototypeKey) refuse('a key is named __proto__');
-        meet(value[key]);
+        meet(value[key], depth);
       }
     }
   }
@@ -109,6 +128,10 @@ const textOrNumber: Check = (value) => {
   if (typeof value !== 'string' && typeof value !== 'number') refuse('neither text nor a number');
 };
 const anything: Check = () => {};
+/** Bounds and option values: the editors keep values between them, so they must be whole themselves. */
+const wholeNumber: Check = (value) => {
+  if (!isWholeIn(value)) refuse('not a whole number');
+};
 
 function whole(min: number, max?: number): Check {
   return (value) => {
@@ -222,12 +245,12 @@ const statDef = record(
     name: text,
     kind: oneOf('sprite', 'enum', 'number', 'attackId'),
     order: number,
-    min: number,
-    max: number,
-    default: orNull(number),
+    min: wholeNumber,
+    max: wholeNumber,
+    default: orNull(wholeNumber),
     frames: number,
     enemyStat: boolean,
-    options: list(record({ value: number, label: text }, { hidden: boolean }))
+    options: list(record({ value: wholeNumber, label: text }, { hidden: boolean }))
   }
 );
 
@@ -236,9 +259,9 @@ const conditionVariable = record(
     id: text,
     name: text,
     kind: oneOf('number', 'background', 'boolean'),
-    min: number,
+    min: wholeNumber,
     max: (value) => {
-      if (typeof value === 'number') return;
+      if (typeof value === 'number') return wholeNumber(value);
       if (!isPlainObject(value)) refuse('not a bound');
       if (Object.hasOwn(value, 'bound')) {
         if (value.bound !== 'questStages') refuse('not a bound');
@@ -303,15 +326,18 @@ function checkDocument(raw: Record<string, unknown>): void {
       throw error;
     }
   });
-  // A sprite field holds the first id of a run, so a sprite stat must be a sprite id like any other.
-  const spriteStats = (raw.statCatalog as Record<string, unknown>[]).filter((def) => def.kind === 'sprite').map((def) => def.key as string);
+  // A sprite field holds the first id of a run, so a sprite stat must be a sprite id like any other;
+  // the page reads the monster's own sprite stat as one whatever the catalog says.
+  const spriteStats = new Set([spriteIdKey]);
+  for (const def of raw.statCatalog as Record<string, unknown>[]) if (def.kind === 'sprite') spriteStats.add(def.key as string);
+  const statValue = orNull(number);
+  // One look at each value the monster holds: the work follows the document, not its catalog times its monsters.
   const stats: Check = (value) => {
-    map(orNull(number))(value);
-    const values = value as Record<string, unknown>;
-    for (const key of spriteStats) {
-      if (!Object.hasOwn(values, key)) continue;
+    if (!isPlainObject(value)) refuse('not an object');
+    for (const key in value) {
+      if (!Object.hasOwn(value, key)) continue;
       try {
-        spriteId(values[key]);
+        (spriteStats.has(key) ? spriteId : statValue)(value[key]);
       } catch (error) {
         within(key, error);
       }

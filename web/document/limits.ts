@@ -13,6 +13,9 @@ export const nameMaxLength = 32;
 export const creditMaxLength = 64;
 
 export const enemyStage = 7;
+/** The bounds of a battle's power where the catalog's power stat gives none. */
+export const powerFieldMin = 0;
+export const powerFieldMax = 250;
 export const connectionBattlesMin = 1;
 export const connectionBattlesMax = 100;
 export const maxBaseSpriteCount = 65536;

@@ -239,10 +239,10 @@ describe('renumbering after deletes and moves', () => {
   });
 
   test('a beaten-stage condition on an unknown variable stays when stages go', () => {
-    const doc = fixture();
-    doc.monster[0].evoLinks[1].conditionSets[0].conditions.push(cond('ghost', 99));
     const store = new ProjectStore();
-    store.load(doc, null);
+    store.load(fixture(), null);
+    // An open drops a condition on a variable the document lacks, so it is put in afterwards.
+    store.data.monster[0].evoLinks[1].conditionSets[0].conditions.push(cond('ghost', 99));
     store.deleteQuestStage(0);
     expect(store.data.monster[0].evoLinks[1].conditionSets[0].conditions.map((c) => c.variableId)).toEqual([
       'currentBackground',

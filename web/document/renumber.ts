@@ -75,7 +75,7 @@ function forEachConditionFromEnd(
   }
 }
 
-function variablesById(doc: ProjectDocument): Map<string, ConditionVariable> {
+export function variablesById(doc: ProjectDocument): Map<string, ConditionVariable> {
   const map = new Map<string, ConditionVariable>();
   for (const variable of doc.conditionVariables) if (!map.has(variable.id)) map.set(variable.id, variable);
   return map;

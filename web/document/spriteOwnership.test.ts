@@ -85,6 +85,11 @@ describe('ownership', () => {
     expect(broken.flatMap((run) => run.missingIds)).toEqual(missing);
   });
 
+  test('a run so far out that adding one changes nothing still ends with its last frame', () => {
+    const [broken] = brokenRuns(roster({ monsters: [['Mon', 1e300]] }), 612);
+    expect(broken.missingIds).toHaveLength(15);
+  });
+
   test('writing a sprite field sets it and skips a missing record', () => {
     const doc = roster({ monsters: [['Mon', 5]], eggs: [['Egg', 7]], backgrounds: [['Bg', 9]] });
     writeSpriteField(doc, { kind: 'monster', entityId: 0, fieldKey: 'spriteId' }, null);

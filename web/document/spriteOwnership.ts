@@ -128,7 +128,8 @@ export function overlappingOwners(doc: ProjectDocument, run: SpriteRun): SpriteO
 /** The ids of a run above the last pool id, ascending. */
 export function missingSpriteIds(start: number, length: number, lastId: number): number[] {
   const ids: number[] = [];
-  for (let id = Math.max(start, lastId + 1); id <= start + length - 1; id++) ids.push(id);
+  // Counted by offset: a start so large that adding one changes nothing still ends after the run.
+  for (let offset = 0; offset < length; offset++) if (start + offset > lastId) ids.push(start + offset);
   return ids;
 }
 
