@@ -203,9 +203,12 @@ test('launch page: a 416 px column, whole rows in the recent list, and nothing t
     await (await find(app, `//button[${hasText('↑ Open Project…')}]`, 'the Open button')).click();
     await until(app, "return document.querySelector('[aria-busy=true]') !== null", 'the page to turn busy');
     const enabled = await app.exec(
-      "return [...document.querySelectorAll('.launch .menu-trigger, .launch main button')].filter((b) => !b.disabled).map((b) => b.textContent.trim())"
+      "return [...document.querySelectorAll('.launch .menu-trigger, .launch main button')].filter((b) => !b.disabled && b.getAttribute('aria-disabled') !== 'true').map((b) => b.textContent.trim())"
     );
     assert.deepEqual(enabled, []);
+    // The menus say they are off but stay where Tab reaches them, so the bar is not lost when the page is free again.
+    const menuStops = await app.exec("return [...document.querySelectorAll('.launch .menu-trigger')].filter((b) => b.tabIndex === 0).length");
+    assert.equal(menuStops, 1);
   });
 });
 
