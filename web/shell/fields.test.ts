@@ -58,17 +58,25 @@ describe('form fields', () => {
     expect(select.selectedOptions[0].text).toBe('Day');
   });
 
-  it('ColorField follows the chooser live and reports one pick per committed choice', async () => {
+  it('ColorField is a button named for its action that opens the chooser, which it follows live and reports one pick per committed choice', async () => {
     const onpick = vi.fn();
-    render(ColorField, { value: '#112233', onpick });
-    const swatch = screen.getByLabelText('Change color') as HTMLInputElement;
+    const { container } = render(ColorField, { value: '#112233', onpick });
+    const swatch = screen.getByRole('button', { name: 'Change color' });
     expect(swatch.title).toBe('Pick color');
-    swatch.value = '#445566';
-    await fireEvent.input(swatch);
-    swatch.value = '#778899';
-    await fireEvent.input(swatch);
+    const chooser = container.querySelector('input[type=color]') as HTMLInputElement;
+    expect(chooser.tabIndex).toBe(-1);
+    const opened = vi.fn();
+    chooser.addEventListener('click', opened);
+    await fireEvent.click(swatch);
+    expect(opened).toHaveBeenCalledOnce();
+
+    chooser.value = '#445566';
+    await fireEvent.input(chooser);
+    expect(swatch.style.backgroundColor).toBe('rgb(68, 85, 102)');
+    chooser.value = '#778899';
+    await fireEvent.input(chooser);
     expect(onpick).not.toHaveBeenCalled();
-    await fireEvent.change(swatch);
+    await fireEvent.change(chooser);
     expect(onpick).toHaveBeenCalledOnce();
   });
 

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
+import { cleanup, fireEvent, render } from '@testing-library/svelte';
 import { afterEach, expect, test } from 'vitest';
 import { projectStore } from '../../document';
 import MonsterMarker from '../shared/MonsterMarker.svelte';
@@ -25,7 +25,7 @@ test('the chooser colour shows at once beside the monster, and only a pick makes
   const before = steps();
   const marker = render(MonsterMarker, { monster }).container;
   const detail = render(MonsterDetail, { monster, onback: () => {} });
-  const swatch = screen.getByLabelText('Change color') as HTMLInputElement;
+  const swatch = detail.container.querySelector('input[type=color]') as HTMLInputElement;
   swatch.value = '#445566';
   await fireEvent.input(swatch);
   expect(dotColor(marker)).toBe('rgb(68, 85, 102)');
@@ -36,8 +36,8 @@ test('the chooser colour shows at once beside the monster, and only a pick makes
   await Promise.resolve();
   expect(dotColor(marker)).toBe('rgb(17, 34, 51)');
 
-  render(MonsterDetail, { monster: projectStore.data.monster[0], onback: () => {} });
-  const again = screen.getByLabelText('Change color') as HTMLInputElement;
+  const reopened = render(MonsterDetail, { monster: projectStore.data.monster[0], onback: () => {} });
+  const again = reopened.container.querySelector('input[type=color]') as HTMLInputElement;
   for (const color of ['#445566', '#778899']) {
     again.value = color;
     await fireEvent.input(again);
