@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { admitDocument, maxNestingDepth, RefusedDocument } from './admit';
+import { admitDocument, admitImportSource, maxNestingDepth, RefusedDocument } from './admit';
 import { createBackground, createEgg, createMonster, createQuestBattle, createQuestStage, newMonsterColor } from './factories';
 import { resolveConditionMax } from './readers';
 import { sampleRoster } from './fixtures/roster';
@@ -322,5 +322,33 @@ describe('the document gate mends ids and references the way renumbering does', 
     const doc = asRead(sampleRoster());
     doc.monster = Array.from({ length: 65536 }, (_, id) => createMonster(id, `M${id}`, '#000000', doc.statCatalog));
     expect(admitDocument(doc).monster).toHaveLength(65536);
+  });
+});
+
+describe("an egg import's source is read as it is, refused only where it cannot be read safely", () => {
+  it.each<[string, (doc: Loose) => void]>([
+    ['a key nested 20,000 deep inside a monster', (doc) => (doc.monster[0].future = nested(20_000))],
+    ['a key __proto__ among a monster\'s stats', (doc) => ownKey(doc.monster[1].stats, '__proto__', 5)],
+    ['a monster sprite of 1e300', (doc) => (doc.monster[1].stats.spriteId = 1e300)],
+    ['more than 16 eggs', (doc) => (doc.eggs = Array.from({ length: 17 }, (_, i) => createEgg(i)))],
+    ['a monster name that is not text', (doc) => (doc.monster[2].name = { first: 'Blaze' })],
+    ['an object as an unlock value', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: { toString: 0 } })],
+    ['no monster list', (doc) => delete doc.monster]
+  ])('refused: %s', (_, change) => {
+    expect(() => admitImportSource(damaged(change))).toThrow(RefusedDocument);
+  });
+
+  it('keeps what the import tells about and what it never reads, and gives the eggs their places as ids', () => {
+    const doc = damaged((source) => {
+      source.questStages[1].battles = Array.from({ length: 11 }, createQuestBattle);
+      source.backgrounds[0].mode = 'animated';
+      source.eggs[1].id = 0;
+      source.eggs[1].unlockCondition = { type: 'monsterRaised', value: 40 };
+      source.monster[1].evoLinks[0].conditionSets[1].conditions[0].value = 5;
+      delete source.eggs[0].authors;
+    });
+    const expected = JSON.parse(JSON.stringify(doc));
+    expected.eggs[1].id = 1;
+    expect(admitImportSource(doc)).toEqual(expected);
   });
 });

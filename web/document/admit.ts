@@ -271,6 +271,23 @@ const conditionVariable = record(
   { hexId: number, flag: number }
 );
 
+/** A monster's stats: numbers or null, the sprite stats sprite ids. */
+function stats(spriteStats: ReadonlySet<string>): Check {
+  const statValue = orNull(number);
+  // One look at each value the monster holds: the work follows the document, not its catalog times its monsters.
+  return (value) => {
+    if (!isPlainObject(value)) refuse('not an object');
+    for (const key in value) {
+      if (!Object.hasOwn(value, key)) continue;
+      try {
+        (spriteStats.has(key) ? spriteId : statValue)(value[key]);
+      } catch (error) {
+        within(key, error);
+      }
+    }
+  };
+}
+
 const egg = record({
   id,
   name: text,
@@ -330,25 +347,12 @@ function checkDocument(raw: Record<string, unknown>): void {
   // the page reads the monster's own sprite stat as one whatever the catalog says.
   const spriteStats = new Set([spriteIdKey]);
   for (const def of raw.statCatalog as Record<string, unknown>[]) if (def.kind === 'sprite') spriteStats.add(def.key as string);
-  const statValue = orNull(number);
-  // One look at each value the monster holds: the work follows the document, not its catalog times its monsters.
-  const stats: Check = (value) => {
-    if (!isPlainObject(value)) refuse('not an object');
-    for (const key in value) {
-      if (!Object.hasOwn(value, key)) continue;
-      try {
-        (spriteStats.has(key) ? spriteId : statValue)(value[key]);
-      } catch (error) {
-        within(key, error);
-      }
-    }
-  };
   const monster = record({
     id,
     name: text,
     color: anything,
     enemyOnly: boolean,
-    stats,
+    stats: stats(spriteStats),
     evoLinks: list(evoLink),
     defaultEvolutionId: reference,
     authors
@@ -370,6 +374,57 @@ function fittedColor(color: unknown, position: number): string {
   if (typeof color === 'string' && isColorText(color.toLowerCase())) return color.toLowerCase();
   return newMonsterColor(position, () => 0.5);
 }
+
+/**
+ * The other project of an egg import, as its file gave it. The import reads only its eggs, the
+ * monsters of their trees and the backgrounds' names, tests each field it copies, and tells in its
+ * summary what it could not take (a monster or background the file lacks): so nothing here is
+ * mended but the eggs' ids, which the picker shows and chooses by, and refused is only what cannot
+ * be read safely: a part the import reads in the wrong shape, past its cap or out of range.
+ * Lists besides the eggs and the monsters count as empty when they are missing, and records keep
+ * the form of old files (an authors list may be missing).
+ */
+export function admitImportSource(raw: unknown): ProjectDocument {
+  if (!isPlainObject(raw)) refuse('the document is not an object');
+  refuseUnsafeValues(raw);
+  importSourceParts(raw);
+  const eggs = raw.eggs as Record<string, unknown>[];
+  // Nothing refers to an egg by id.
+  eggs.forEach((egg, position) => (egg.id = position));
+  return raw as unknown as ProjectDocument;
+}
+
+const sourceAuthors = orNull(authors);
+/** A value the import words or replaces when it cannot use it, but never reads into. */
+const scalar: Check = (value) => {
+  if (typeof value === 'object' && value !== null) refuse('not a plain value');
+};
+// The import turns an unknown operator into "=", and an unknown unlock type into none.
+const sourceConditionSet = record({ conditions: list(record({ variableId: text, op: scalar, value: number })) }, { name: text });
+const sourceUnlock = orNull(record({ type: scalar, value: scalar }));
+const importSourceParts = record(
+  {
+    eggs: list(
+      record({ id, name: text, baseSpriteId: spriteId, hatchMonsterId: reference, unlockCondition: sourceUnlock }, { authors: sourceAuthors }),
+      eggCap
+    ),
+    monster: list(
+      record(
+        {
+          id,
+          name: text,
+          enemyOnly: boolean,
+          stats: stats(new Set([spriteIdKey])),
+          evoLinks: list(record({ targetId: id, conditionSets: list(sourceConditionSet) }, { authors: sourceAuthors })),
+          defaultEvolutionId: reference
+        },
+        { authors: sourceAuthors }
+      ),
+      monsterCap
+    )
+  },
+  { backgrounds: list(record({ id, name: text })) }
+);
 
 function isSpriteList(value: unknown): boolean {
   return (

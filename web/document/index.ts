@@ -7,7 +7,7 @@ export * from './factories';
 export * from './readers';
 export * from './migrate';
 export * from './values';
-export { admitDocument } from './admit';
+export { admitDocument, admitImportSource } from './admit';
 export * from './commitKeys';
 export * from './eggImportPlan';
 export * from './spriteRuns';

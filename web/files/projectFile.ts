@@ -1,5 +1,5 @@
 import type { DialogFilter } from '../shell/bridge';
-import { admitDocument, clampBaseSpriteCount } from '../document';
+import { admitDocument, admitImportSource, clampBaseSpriteCount } from '../document';
 import type { ProjectDocument } from '../document/schema';
 import { loadProjectCommand } from './commands';
 
@@ -16,10 +16,15 @@ export const NOT_A_PROJECT = 'That file is not a valid Nimbrel project.';
  * that is not such a document fails with the user's sentence and leaves nothing behind.
  */
 export function parseProjectText(text: string): ProjectDocument {
-  try {
-    const parsed: unknown = JSON.parse(text);
+  return parsedWith(text, (parsed) => {
     clampBaseSpriteCount(parsed as ProjectDocument);
     return admitDocument(parsed);
+  });
+}
+
+function parsedWith(text: string, admit: (parsed: unknown) => ProjectDocument): ProjectDocument {
+  try {
+    return admit(JSON.parse(text));
   } catch (error) {
     console.error('[project] project data failed to parse', error);
     throw new Error(NOT_A_PROJECT);
@@ -29,4 +34,12 @@ export function parseProjectText(text: string): ProjectDocument {
 /** Reads a project file's document; a rejection of the command passes through as it came. */
 export async function readProjectFile(path: string): Promise<ProjectDocument> {
   return parseProjectText(await loadProjectCommand(path));
+}
+
+/**
+ * Reads another project file for the egg import: as its file gave it, only made safe to read, so
+ * the import itself finds and tells what the file lacks (see `admitImportSource`).
+ */
+export async function readImportSource(path: string): Promise<ProjectDocument> {
+  return parsedWith(await loadProjectCommand(path), admitImportSource);
 }

@@ -69,7 +69,11 @@ describe('importing eggs from another project file', () => {
   it.each([
     ['an object as an unlock value', (doc: any) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: { toString: 0 } })],
     ['an object as a condition variable', (doc: any) => (doc.monster[0].evoLinks[0].conditionSets[0].conditions[0].variableId = { toString: 0 })],
-    ['more eggs than a roster holds', (doc: any) => (doc.eggs = Array.from({ length: 17 }, (_, id) => ({ ...doc.eggs[0], id })))]
+    ['more eggs than a roster holds', (doc: any) => (doc.eggs = Array.from({ length: 17 }, (_, id) => ({ ...doc.eggs[0], id })))],
+    ['a monster sprite of 1e300', (doc: any) => (doc.monster[1].stats.spriteId = 1e300)],
+    ['a monster that is not a record', (doc: any) => doc.monster.push('Pip')],
+    ['a value nested 1,000 deep', (doc: any) => (doc.monster[1].future = JSON.parse(`${'['.repeat(1000)}${']'.repeat(1000)}`))],
+    ['a key named __proto__', (doc: any) => Object.defineProperty(doc.eggs[0], '__proto__', { value: {}, enumerable: true })]
   ])('refuses a file with %s before anything is asked', async (_, damage) => {
     const source: any = sampleRoster();
     damage(source);
@@ -79,6 +83,24 @@ describe('importing eggs from another project file', () => {
     expect(await importEggsFromFile(answers)).toEqual({ status: 'cancelled' });
     expect(error).toHaveBeenCalledWith("That file isn't a readable NMBX project.");
     expect(answers.offered).toEqual([]);
+  });
+
+  it('reads a source that breaks rules in parts the import never reads, and tells in the summary what the file lacks', async () => {
+    const source: any = sampleRoster();
+    source.questStages[1].battles = Array.from({ length: 11 }, () => ({ monsterId: null, power: 0 }));
+    source.backgrounds[0].mode = 'animated';
+    source.eggs[0].unlockCondition = { type: 'monsterRaised', value: 40 };
+    source.monster[1].evoLinks[0].conditionSets[1].conditions[0].value = 5;
+    installShell(JSON.stringify(source));
+    let notes: string[] = [];
+    const answers = ui({ showSummary: async (warnings) => void (notes = warnings.notes.map((note) => note.detail)) });
+    expect(await importEggsFromFile(answers)).toEqual({ status: 'ok' });
+    expect(notes).toEqual(
+      expect.arrayContaining([
+        'Removed its unlock condition. It needed a monster that is not in the file you imported from.',
+        'Dropped a "Current Background" evolution condition. It pointed at a background that is not in the file you imported from.'
+      ])
+    );
   });
 
   it('a failed sprite copy leaves the roster, its history and the unsaved mark as they were', async () => {

@@ -5,7 +5,7 @@
 import { eggCap, projectStore } from '../document';
 import type { ImportWarnings, ProjectDocument } from '../document';
 import type { FileActionResult } from '../files/fileActions.svelte';
-import { projectFileFilter, readProjectFile } from '../files/projectFile';
+import { projectFileFilter, readImportSource } from '../files/projectFile';
 import { isDesktop, openFileDialog } from '../shell/bridge';
 import { toasts } from '../shell/toasts.svelte';
 import { deleteSprites, importSpritesFromNmbr } from '../sprites/commands';
@@ -37,7 +37,7 @@ export async function importEggsFromFile(ui: EggImportUi): Promise<FileActionRes
   if (!path) return cancelled;
   let source: ProjectDocument;
   try {
-    source = await readProjectFile(path);
+    source = await readImportSource(path);
   } catch {
     source = null as unknown as ProjectDocument;
   }
