@@ -68,16 +68,12 @@ describe('History', () => {
     expect(history.undoDepth).toBe(3);
   });
 
-  test('an amended state is what the next step undoes to; restart forgets the steps and the key', () => {
+  test('an amended state is what the next step undoes to', () => {
     const history = new History('s0');
     history.record('s1', title, 1);
     history.amend('s1 stamped');
     history.record('s2', null, 2);
     expect(history.undo('s2')).toBe('s1 stamped');
-    history.restart('fresh');
-    expect([history.undoDepth, history.redoDepth, history.current]).toEqual([0, 0, 'fresh']);
-    history.record('t1', title, 3);
-    expect(history.undoDepth).toBe(1);
   });
 
   test('a withdrawn step leaves no redo and does not join the step before it', () => {

@@ -15,7 +15,7 @@ export class History<T> {
     this.#current = snapshot;
   }
 
-  /** The document as it stood after the last step, undo, redo or restart. */
+  /** The document as it stood after the last step, undo or redo. */
   get current(): T {
     return this.#current;
   }
@@ -72,14 +72,6 @@ export class History<T> {
     this.#current = snapshot;
     this.#lastKey = null;
     return snapshot;
-  }
-
-  /** A new history from `snapshot`; the time of the last step stays. */
-  restart(snapshot: T): void {
-    this.#undoStack = [];
-    this.#redoStack = [];
-    this.#current = snapshot;
-    this.#lastKey = null;
   }
 
   #step(from: T[], to: T[], present: T): T | undefined {

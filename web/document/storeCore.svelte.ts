@@ -66,9 +66,8 @@ export class ProjectStoreCore {
   /** Path of the project file; the save-as flow sets it to the new path. */
   currentPath = $state<string | null>(null);
 
-  readonly #steps: History<Snapshot>;
-  /** The document put in place has no first step yet (see `#newHistory`). */
-  #firstStepDue = false;
+  /** Null while the document put in place has no first step yet (see `#replaceDocument`). */
+  #steps: History<Snapshot> | null;
   #undoDepth = $state(0);
   #redoDepth = $state(0);
   /** Null until the first step of a document put in place is taken, which is then the saved state. */
@@ -92,15 +91,19 @@ export class ProjectStoreCore {
 
   /** The history, with the first step of the document in place taken before anything uses it. */
   get #history(): History<Snapshot> {
-    this.#takeFirstStep();
-    return this.#steps;
+    return this.#takeFirstStep();
   }
 
-  #takeFirstStep(): void {
-    if (!this.#firstStepDue) return;
-    this.#firstStepDue = false;
-    this.#steps.restart(takeSnapshot(this.#data));
-    this.#savedSnapshot ??= this.#steps.current;
+  /**
+   * A first step that fails to be taken stays due, so the document is never paired with a step of
+   * another (a save would write that one's text to this one's path): whatever needs it fails too.
+   */
+  #takeFirstStep(): History<Snapshot> {
+    if (this.#steps !== null) return this.#steps;
+    const steps = new History(takeSnapshot(this.#data));
+    this.#steps = steps;
+    this.#savedSnapshot ??= steps.current;
+    return steps;
   }
 
   get data(): ProjectDocument {
@@ -319,33 +322,67 @@ export class ProjectStoreCore {
     return this.#spritesTextCache.text;
   }
 
+  /** A document without its first step has no steps to undo or redo. */
   #syncDepths(): void {
-    this.#undoDepth = this.#history.undoDepth;
-    this.#redoDepth = this.#history.redoDepth;
+    this.#undoDepth = this.#steps?.undoDepth ?? 0;
+    this.#redoDepth = this.#steps?.redoDepth ?? 0;
+  }
+
+  /** Everything a document put in place replaces, so that a failed replacement can be taken back whole. */
+  #placed(): PlacedDocument {
+    return {
+      data: this.#data,
+      path: this.currentPath,
+      steps: this.#steps,
+      savedSnapshot: this.#savedSnapshot,
+      savedSpritesText: this.#savedSpritesText,
+      dirty: this.#dirty,
+      creditRemoved: this.#creditRemoved
+    };
+  }
+
+  #place(placed: PlacedDocument): void {
+    this.#setData(placed.data);
+    this.currentPath = placed.path;
+    this.#steps = placed.steps;
+    this.#savedSnapshot = placed.savedSnapshot;
+    this.#savedSpritesText = placed.savedSpritesText;
+    this.#dirty = placed.dirty;
+    this.#creditRemoved = placed.creditRemoved;
+    this.#syncDepths();
   }
 
   /**
-   * The first step copies every monster, which for a big roster held the editor's first frame
-   * up: it is taken after that frame is painted, or at once when anything needs the history or
+   * All or nothing: what the new document needs is worked out first, and when its figures cannot
+   * be worked out, the previous document, path, history and dirty flag are put back as they were.
+   * The first step copies every monster, which for a big roster held the editor's first frame up:
+   * it is taken after that frame is painted, or at once when anything needs the history or
    * changes the document before then (every change goes through `doc` or the history).
    */
-  #newHistory(): void {
-    this.#steps.restart(this.#steps.current);
-    this.#firstStepDue = true;
-    this.#savedSnapshot = null;
-    this.#savedSpritesText = this.#currentSpritesText();
-    this.#dirty = false;
-    this.#syncDepths();
-    afterNextPaint(() => this.#takeFirstStep());
+  #replaceDocument(doc: ProjectDocument, path: string | null): void {
+    const savedSpritesText = spritesText(doc.sprites);
+    this.#spritesTextCache = { list: doc.sprites, text: savedSpritesText };
+    const previous = this.#placed();
+    this.#place({ data: doc, path, steps: null, savedSnapshot: null, savedSpritesText, dirty: false, creditRemoved: false });
+    try {
+      this.#settleFigures();
+    } catch (error) {
+      this.#place(previous);
+      throw error;
+    }
+    const generation = ++this.#generation;
+    afterNextPaint(() => {
+      if (this.#generation === generation) this.#takeFirstStepLate();
+    });
   }
 
-  #replaceDocument(doc: ProjectDocument, path: string | null): void {
-    this.#generation++;
-    this.#creditRemoved = false;
-    this.#setData(doc);
-    this.currentPath = path;
-    this.#newHistory();
-    this.#settleFigures();
+  /** Whatever stops the first step now stops again, where the user acts, when the step is needed. */
+  #takeFirstStepLate(): void {
+    try {
+      this.#takeFirstStep();
+    } catch (error) {
+      console.error('[project] the first undo step could not be taken', error);
+    }
   }
 
   /**
@@ -452,6 +489,16 @@ export class ProjectStoreCore {
     this.#takeFirstStep();
     return this.#data;
   }
+}
+
+interface PlacedDocument {
+  data: ProjectDocument;
+  path: string | null;
+  steps: History<Snapshot> | null;
+  savedSnapshot: Snapshot | null;
+  savedSpritesText: string;
+  dirty: boolean;
+  creditRemoved: boolean;
 }
 
 /** Runs `task` once the next frame is painted; without frames (outside a window), soon. */
