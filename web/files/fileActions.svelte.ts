@@ -1,6 +1,6 @@
 import { goto } from '$app/navigation';
 import { authorIdentity } from '../author/authorIdentity.svelte';
-import { projectStore } from '../document';
+import { createProject, projectStore } from '../document';
 import type { ProjectDocument } from '../document/schema';
 import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
 import { dialogs } from '../shell/dialogs.svelte';
@@ -91,21 +91,42 @@ async function writeProject(path: string): Promise<void> {
 export async function newProject(): Promise<FileActionResult> {
   const blocked = outsideDesktop('create');
   if (blocked) return blocked;
+  let path: string | null;
   try {
-    const path = await saveFileDialog({
+    path = await saveFileDialog({
       title: 'Create New Project',
       filters: [projectFileFilter],
       defaultPath: defaultProjectFileName
     });
-    if (!path) return CANCELLED;
+  } catch (error) {
+    return failed(error);
+  }
+  if (!path) return CANCELLED;
+  return newProjectSteps(path);
+}
+
+/**
+ * The new project replaces the open one only once its file exists: until then a failure leaves
+ * the open project on the page, paired with its own sprites again.
+ */
+async function newProjectSteps(path: string): Promise<FileActionResult> {
+  const document = createProject();
+  let spriteDir: string;
+  try {
     await authorIdentity.ready();
-    projectStore.reset(path);
-    const listing = await initSpriteWorkspace(null, projectStore.data.settings.baseSpriteCount);
-    projectStore.setSprites(listing.sprites);
-    projectStore.resetSpriteSession(listing.dir);
-    uiState.reset();
+    const listing = await initSpriteWorkspace(null, document.settings.baseSpriteCount);
+    document.sprites = listing.sprites;
+    spriteDir = listing.dir;
     // The first save is not stamped: creating an empty file is no contribution.
-    await writeProject(path);
+    await saveProjectCommand(path, JSON.stringify(document));
+  } catch (error) {
+    return { status: 'error', message: failureText(error) + (await restoreAfterFailedOpen()) };
+  }
+
+  try {
+    projectStore.loadAdmitted(document, path);
+    projectStore.resetSpriteSession(spriteDir);
+    uiState.reset();
     recentProjects.add(path, fileStem(path));
     await goto('/project');
     return OK;
@@ -171,7 +192,7 @@ async function openProjectSteps(path: string): Promise<FileActionResult> {
 }
 
 /**
- * The working folder was emptied for a file that then failed to open. The open project's
+ * The working folder was emptied for a project that then failed to open or be created. The open project's
  * document must not stay paired with that folder (a later Save would write wrong sprites into its
  * file), so its sprites are prepared again from its file, or, when that fails, it is closed.
  * Answers a sentence for the user when something was lost.
@@ -192,31 +213,35 @@ async function restoreAfterFailedOpen(): Promise<string> {
       console.error('[project] the open project could not be prepared again', error);
     }
   }
+  const emptying = await closeWhole();
+  if (emptying !== null) console.error('[project] the sprite workspace could not be emptied', emptying.error);
+  return previous === null ? '' : ` "${fileStem(previous)}" was closed because its sprites could not be reloaded.`;
+}
+
+/**
+ * Closes the project and shows the launch page whatever becomes of the working folder: a folder
+ * left full is emptied by the next new or opened project, or at exit. Answers what stopped the
+ * folder from being emptied, if anything did.
+ */
+async function closeWhole(): Promise<{ error: unknown } | null> {
   projectStore.clear();
   uiState.reset();
+  let failure: { error: unknown } | null = null;
   try {
     const listing = await initSpriteWorkspace(null, 0);
     projectStore.resetSpriteSession(listing.dir);
   } catch (error) {
-    console.error('[project] the sprite workspace could not be emptied', error);
+    failure = { error };
   }
   await goto('/');
-  return previous === null ? '' : ` "${fileStem(previous)}" was closed because its sprites could not be reloaded.`;
+  return failure;
 }
 
 export async function closeProject(): Promise<FileActionResult> {
   const blocked = outsideDesktop('close');
   if (blocked) return blocked;
-  try {
-    projectStore.clear();
-    const listing = await initSpriteWorkspace(null, 0);
-    projectStore.resetSpriteSession(listing.dir);
-    uiState.reset();
-    await goto('/');
-    return OK;
-  } catch (error) {
-    return failed(error);
-  }
+  const emptying = await closeWhole();
+  return emptying === null ? OK : failed(emptying.error);
 }
 
 export async function saveProject(): Promise<FileActionResult> {

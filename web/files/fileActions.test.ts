@@ -229,6 +229,7 @@ describe('one file action at a time', () => {
   });
 
   it('shows a failure of a menu action in a dialog', async () => {
+    projectStore.clear();
     installShell({ 'plugin:dialog|save': () => '/r/new.nmbr', save_project: () => { throw 'Could not save the project file.'; } });
     const notify = vi.spyOn(dialogs, 'notify').mockResolvedValue();
     await runFileAction(newProject);
@@ -269,6 +270,45 @@ describe('saving', () => {
     ['data of another shape', Object.assign(new Error('x'), { detail: { damagedSpriteIds: ['4', 1.5, 6] } }), [6]]
   ])('damaged sprites of a refused save: %s', (_name, error, ids) => {
     expect(damagedSpriteIds(error)).toEqual(ids);
+  });
+
+  it.each([
+    ['the working folder cannot be prepared', 'init_sprite_workspace', 'Could not prepare the sprite workspace.'],
+    ['the file cannot be written', 'save_project', 'Could not save the project file.']
+  ])('when a new project fails because %s, the open project and its draft stay in place', async (_, command, sentence) => {
+    const shell = installShell({ 'plugin:dialog|save': () => '/r/Fresh.nmbr' });
+    await openFirst(shell);
+    projectStore.setRosterTitle('Draft title');
+    const fail = shell.handlers[command];
+    shell.handlers[command] = (args) => {
+      if (args.nmbrPath === null || args.path === '/r/Fresh.nmbr') throw sentence;
+      return fail(args);
+    };
+
+    const result = await newProject();
+
+    expect(result).toMatchObject({ status: 'error', message: expect.stringMatching(new RegExp(`^${sentence}`)) });
+    expect([projectStore.currentPath, projectStore.data.meta.rosterTitle, projectStore.dirty]).toEqual([
+      '/r/Old.nmbr',
+      'Draft title',
+      true
+    ]);
+    expect(projectStore.data.sprites).toEqual([{ id: 0, width: 16, height: 16 }]);
+    expect(shell.calls.at(-1)).toMatchObject({ name: 'init_sprite_workspace', args: { nmbrPath: '/r/Old.nmbr' } });
+    await saveProject();
+    expect(JSON.parse(shell.files.get('/r/Old.nmbr')!).meta.rosterTitle).toBe('Draft title');
+    expect(shell.files.has('/r/Fresh.nmbr')).toBe(false);
+  });
+
+  it('a close whose working folder cannot be emptied still closes, and says why', async () => {
+    const shell = installShell();
+    await openFirst(shell);
+    shell.handlers.init_sprite_workspace = () => {
+      throw 'Could not prepare the sprite workspace.';
+    };
+    expect(await closeProject()).toEqual({ status: 'error', message: 'Could not prepare the sprite workspace.' });
+    expect([projectStore.currentPath, projectStore.monsterCount, projectStore.data.meta.rosterTitle]).toEqual([null, 0, '']);
+    expect(goto).toHaveBeenLastCalledWith('/');
   });
 
   it('a new project exists on disk at once, listed under its file name', async () => {
