@@ -2,6 +2,7 @@
 // either open whole, its ids mended, or be refused leaving the open project exactly as it was,
 // and the egg import must read the same file through the same gate and leave saving working.
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { Key, answer, click, dialogText, dialogXpath, find, hasText, menu, noDialog, press, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
@@ -97,5 +98,41 @@ test('a crafted project file with eggs that repeat an id, opened and imported in
         [2, 'Beta (new)']
       ]
     );
+  });
+});
+
+test('a refused open keeps the open project whole, and Ctrl+S writes it to its own file', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'refused-open-save', async () => {
+    const blank = await createBlankProject(app);
+    const kept = await writeSeededProject(app, blank, 'Kept Roster', (doc) => roster(doc, ['Pip', 'Pyre'], []));
+    const refused = await writeSeededProject(app, blank, 'Refused Roster', (doc) => {
+      roster(doc, ['Crafted'], Array.from({ length: 17 }, (_, id) => eggRecord({ id, name: `Egg ${id}` })));
+    });
+    const refusedBytes = await readFile(refused);
+
+    await openProjectFile(app, kept, 'Kept Roster');
+    await (await find(app, titleField, 'the title field')).sendKeys(Key.END, ' draft');
+    await waitTitle(app, '*Kept Roster draft - Nimbrel App');
+
+    await app.answerDialogs([refused]);
+    await menu(app, 'File', 'Open Project…');
+    await answer(app, 'Unsaved changes', "Don't Save");
+    assert.match(await dialogText(app, 'Action failed'), /Could not open "Refused Roster"\./);
+    await answer(app, 'Action failed', 'OK');
+    await noDialog(app);
+    await waitTitle(app, '*Kept Roster draft - Nimbrel App');
+    const status = await app.exec(`return document.querySelector('.status-bar').innerText.replace(/\\s+/g, ' ')`);
+    assert.match(status, /Kept Roster draft .*0 eggs 2 monsters/);
+
+    await press(app, Key.CONTROL, 's');
+    await waitTitle(app, 'Kept Roster draft - Nimbrel App');
+    const read = await app.invoke('load_project', { path: kept });
+    assert.ok(read.ok, read.error);
+    const saved = JSON.parse(read.value);
+    assert.equal(saved.meta.rosterTitle, 'Kept Roster draft');
+    assert.deepEqual(saved.monster.map((monster) => monster.name), ['Pip', 'Pyre']);
+    assert.deepEqual(await readFile(refused), refusedBytes);
   });
 });
