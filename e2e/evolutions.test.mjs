@@ -194,7 +194,10 @@ async function evolutionsRoad(app) {
   await app.exec('document.activeElement?.blur()');
   await waitState(app, states[0], 'the final state');
 
-  // Undo all six steps, then redo them.
+  // Undo all six steps, then redo them; the keys pressed on the way warn of nothing.
+  await app.exec(`window.keyWarnings = [];
+    const warn = console.warn;
+    console.warn = (...args) => { window.keyWarnings.push(args.join(' ')); warn(...args); };`);
   for (let step = 1; step < states.length; step++) {
     await press(app, Key.CONTROL, 'z');
     await waitState(app, states[step], `undo ${step}`);
@@ -203,6 +206,7 @@ async function evolutionsRoad(app) {
     await press(app, Key.CONTROL, 'y');
     await waitState(app, states[step], `redo to ${step}`);
   }
+  assert.deepEqual(await app.exec('return window.keyWarnings'), []);
 
   const single = await routeFaults(app);
   assert.deepEqual(single, []);
