@@ -101,38 +101,54 @@ test('a crafted project file with eggs that repeat an id, opened and imported in
   });
 });
 
-test('a refused open keeps the open project whole, and Ctrl+S writes it to its own file', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'refused-open-save', async () => {
-    const blank = await createBlankProject(app);
-    const kept = await writeSeededProject(app, blank, 'Kept Roster', (doc) => roster(doc, ['Pip', 'Pyre'], []));
-    const refused = await writeSeededProject(app, blank, 'Refused Roster', (doc) => {
-      roster(doc, ['Crafted'], Array.from({ length: 17 }, (_, id) => eggRecord({ id, name: `Egg ${id}` })));
+// An unknown key nested far deeper than the store copies, written where the monster's `mood` stands.
+const nestedMood = (text) => text.replace('"mood":0', '"mood":' + '{"k":'.repeat(100_000) + '0' + '}'.repeat(100_000));
+
+for (const [what, refusedFile, finish] of [
+  [
+    'a file that breaks the roster rules',
+    (doc) => roster(doc, ['Crafted'], Array.from({ length: 17 }, (_, id) => eggRecord({ id, name: `Egg ${id}` })))
+  ],
+  [
+    'a file nested 100,000 deep',
+    (doc) => {
+      roster(doc, ['Crafted', 'Deep'], []);
+      doc.monster[1].mood = 0;
+    },
+    nestedMood
+  ]
+]) {
+  test(`${what}, refused, keeps the open project whole, and Ctrl+S writes it to its own file`, async (t) => {
+    const app = await startApp();
+    t.after(() => app.stop());
+    await withEvidence(app, 'refused-open-save', async () => {
+      const blank = await createBlankProject(app);
+      const kept = await writeSeededProject(app, blank, 'Kept Roster', (doc) => roster(doc, ['Pip', 'Pyre'], []));
+      const refused = await writeSeededProject(app, blank, 'Refused Roster', refusedFile, finish);
+      const refusedBytes = await readFile(refused);
+
+      await openProjectFile(app, kept, 'Kept Roster');
+      await (await find(app, titleField, 'the title field')).sendKeys(Key.END, ' draft');
+      await waitTitle(app, '*Kept Roster draft - Nimbrel App');
+
+      await app.answerDialogs([refused]);
+      await menu(app, 'File', 'Open Project…');
+      await answer(app, 'Unsaved changes', "Don't Save");
+      assert.match(await dialogText(app, 'Action failed'), /Could not open "Refused Roster"\./);
+      await answer(app, 'Action failed', 'OK');
+      await noDialog(app);
+      await waitTitle(app, '*Kept Roster draft - Nimbrel App');
+      const status = await app.exec(`return document.querySelector('.status-bar').innerText.replace(/\\s+/g, ' ')`);
+      assert.match(status, /Kept Roster draft .*0 eggs 2 monsters/);
+
+      await press(app, Key.CONTROL, 's');
+      await waitTitle(app, 'Kept Roster draft - Nimbrel App');
+      const read = await app.invoke('load_project', { path: kept });
+      assert.ok(read.ok, read.error);
+      const saved = JSON.parse(read.value);
+      assert.equal(saved.meta.rosterTitle, 'Kept Roster draft');
+      assert.deepEqual(saved.monster.map((monster) => monster.name), ['Pip', 'Pyre']);
+      assert.deepEqual(await readFile(refused), refusedBytes);
     });
-    const refusedBytes = await readFile(refused);
-
-    await openProjectFile(app, kept, 'Kept Roster');
-    await (await find(app, titleField, 'the title field')).sendKeys(Key.END, ' draft');
-    await waitTitle(app, '*Kept Roster draft - Nimbrel App');
-
-    await app.answerDialogs([refused]);
-    await menu(app, 'File', 'Open Project…');
-    await answer(app, 'Unsaved changes', "Don't Save");
-    assert.match(await dialogText(app, 'Action failed'), /Could not open "Refused Roster"\./);
-    await answer(app, 'Action failed', 'OK');
-    await noDialog(app);
-    await waitTitle(app, '*Kept Roster draft - Nimbrel App');
-    const status = await app.exec(`return document.querySelector('.status-bar').innerText.replace(/\\s+/g, ' ')`);
-    assert.match(status, /Kept Roster draft .*0 eggs 2 monsters/);
-
-    await press(app, Key.CONTROL, 's');
-    await waitTitle(app, 'Kept Roster draft - Nimbrel App');
-    const read = await app.invoke('load_project', { path: kept });
-    assert.ok(read.ok, read.error);
-    const saved = JSON.parse(read.value);
-    assert.equal(saved.meta.rosterTitle, 'Kept Roster draft');
-    assert.deepEqual(saved.monster.map((monster) => monster.name), ['Pip', 'Pyre']);
-    assert.deepEqual(await readFile(refused), refusedBytes);
   });
-});
+}

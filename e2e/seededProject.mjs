@@ -43,16 +43,17 @@ export async function createBlankProject(app) {
 
 /**
  * Writes a project file through the program's own save command: the blank project's roster as
- * `edit` changes it, with the sprites of the working folder as they are now. Answers its path.
+ * `edit` changes it, with the sprites of the working folder as they are now; `finish` changes its
+ * text, for what no JSON writer writes. Answers its path.
  */
-export async function writeSeededProject(app, blank, name, edit) {
+export async function writeSeededProject(app, blank, name, edit, finish = (text) => text) {
   const json = await app.invoke('load_project', { path: blank });
   assert.ok(json.ok, json.error);
   const doc = JSON.parse(json.value);
   edit(doc);
   doc.meta.rosterTitle = name;
   const seeded = join(dirname(blank), `${name}.nmbr`);
-  const saved = await app.invoke('save_project', { path: seeded, projectJson: JSON.stringify(doc) });
+  const saved = await app.invoke('save_project', { path: seeded, projectJson: finish(JSON.stringify(doc)) });
   assert.ok(saved.ok, saved.error);
   return seeded;
 }
