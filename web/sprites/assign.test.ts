@@ -213,7 +213,7 @@ describe('repairing broken runs', () => {
       'only runs past the last id: said and cleared',
       [65530, 5],
       [],
-      'Sprites are missing: This project uses sprite IDs with frames not found in the sprite pool ("Mon 0"). Please clear these IDs or add the appropriate number of blank frames to compensate. The sprite IDs of "Mon 0" cannot be completed: their frames would pass #65535, the last possible sprite id. They are cleared either way.',
+      'Sprites are missing: This project uses sprite IDs with frames not found in the sprite pool ("Mon 0"). The sprite IDs of "Mon 0" cannot be completed: their frames would pass #65535, the last possible sprite id. They are cleared.',
       [null, 5]
     ],
     [

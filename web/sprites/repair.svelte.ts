@@ -149,14 +149,16 @@ export async function repairAfterOpen(): Promise<void> {
   if (broken.length === 0) return;
   const { completable, beyond } = byCompletion(broken);
   const names = ownerNamesText(broken.map((run) => run.owner));
-  let message = `This project uses sprite IDs with frames not found in the sprite pool (${names}). Please clear these IDs or add the appropriate number of blank frames to compensate.`;
-  if (beyond.length > 0) message += ` ${beyondText(beyond)} They are cleared either way.`;
+  const found = `This project uses sprite IDs with frames not found in the sprite pool (${names}).`;
   await whileRepairing(async () => {
+    // No blanks can help: the notice says what happens instead of asking to clear or add.
     if (completable.length === 0) {
-      await dialogs.notify({ title: 'Sprites are missing', kind: 'warning', body: message });
+      await dialogs.notify({ title: 'Sprites are missing', kind: 'warning', body: `${found} ${beyondText(beyond)} They are cleared.` });
       clearBrokenSpriteIds(broken);
       return;
     }
+    let message = `${found} Please clear these IDs or add the appropriate number of blank frames to compensate.`;
+    if (beyond.length > 0) message += ` ${beyondText(beyond)} They are cleared either way.`;
     const ids = uniqueSorted(completable);
     for (;;) {
       const choice = await choicePrompt.ask({
