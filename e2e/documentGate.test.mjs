@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { Key, answer, click, dialogText, dialogXpath, find, hasText, menu, noDialog, press, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
+import { By, Key, answer, click, dialogText, dialogXpath, find, hasText, menu, noDialog, press, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const titleField = `//input[@id=//label[${hasText('Title')}]/@for]`;
@@ -152,3 +152,86 @@ for (const [what, refusedFile, finish] of [
     });
   });
 }
+
+test('files that once hung the page or made its saves unopenable, opened in the real program', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'document-gate-ranges', async () => {
+    const blank = await createBlankProject(app);
+    const careMistakes = (doc) => doc.conditionVariables.find((variable) => variable.id === 'careMistakes');
+    const linked = (doc, value) => {
+      roster(doc, ['Pip', 'Pyre'], []);
+      doc.monster[0].evoLinks[0].conditionSets = [{ conditions: [{ variableId: 'careMistakes', op: '=', value }] }];
+    };
+    // A sprite stat where adding one changes nothing, in a catalog without a sprite stat.
+    const farSprite = await writeSeededProject(app, blank, 'Far Sprite', (doc) => {
+      roster(doc, ['Pip', 'Pyre'], []);
+      doc.statCatalog = doc.statCatalog.filter((def) => def.key !== 'spriteId');
+      doc.monster[1].stats.spriteId = 1e300;
+    });
+    // A condition bounded by a member every object inherits.
+    const inheritedBound = await writeSeededProject(app, blank, 'Inherited Bound', (doc) => {
+      linked(doc, 2);
+      careMistakes(doc).max = { stat: 'constructor' };
+    });
+    // A stat of the catalog named like such a member, which no monster holds.
+    const oddStat = await writeSeededProject(app, blank, 'Odd Stat', (doc) => {
+      linked(doc, 3);
+      doc.statCatalog.push({ key: 'toString', name: 'Odd Stat', kind: 'number', order: 20, min: 0, max: 9, default: 0 });
+      careMistakes(doc).max = { stat: 'toString' };
+      doc.monster[1].stats.toString = 5;
+    });
+
+    await openProjectFile(app, oddStat, 'Odd Stat');
+    for (const [path, name] of [
+      [farSprite, 'Far Sprite'],
+      [inheritedBound, 'Inherited Bound']
+    ]) {
+      await app.answerDialogs([path]);
+      await menu(app, 'File', 'Open Project…');
+      assert.match(await dialogText(app, 'Action failed'), new RegExp(`Could not open "${name}"\\. That file is not a valid Nimbrel project\\.`));
+      await answer(app, 'Action failed', 'OK');
+      await noDialog(app);
+      await waitTitle(app, 'Odd Stat - Nimbrel App');
+    }
+
+    // The page answers: Pip's odd stat shows as empty, not as the member it would inherit, and
+    // Pyre's, which it holds, takes a new value.
+    const panel = `//*[@role='tabpanel' and not(@hidden)]`;
+    const oddField = async () => {
+      const label = await find(app, `${panel}//label[${hasText('Odd Stat')}]`, 'the field "Odd Stat"');
+      return app.driver.findElement(By.id(await label.getAttribute('for')));
+    };
+    const pick = (id, name) => click(app, `${panel}//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='${id}']`, name);
+    const shown = async () => app.exec('return arguments[0].value', await oddField());
+    await tab(app, 'Monsters');
+    await pick(0, 'Pip');
+    await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === 'Pip'`, 'Pip shown');
+    assert.equal(await shown(), '');
+    await pick(1, 'Pyre');
+    await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === 'Pyre'`, 'Pyre shown');
+    const input = await oddField();
+    await input.click();
+    await app.exec('arguments[0].select()', input);
+    await input.sendKeys('4', Key.TAB);
+    await waitTitle(app, '*Odd Stat - Nimbrel App');
+
+    // Save writes the document shown, and the saved file opens again as it was saved.
+    await press(app, Key.CONTROL, 's');
+    await waitTitle(app, 'Odd Stat - Nimbrel App');
+    const read = await app.invoke('load_project', { path: oddStat });
+    assert.ok(read.ok, read.error);
+    const saved = JSON.parse(read.value);
+    assert.deepEqual([Object.hasOwn(saved.monster[0].stats, 'toString'), saved.monster[1].stats.toString], [false, 4]);
+    assert.deepEqual(saved.monster[0].evoLinks[0].conditionSets[0].conditions, [{ variableId: 'careMistakes', op: '=', value: 3 }]);
+    await app.answerDialogs([oddStat]);
+    await menu(app, 'File', 'Open Project…');
+    await until(app, `return document.querySelector('.editor-page:not([aria-busy=true])') !== null`, 'the reopened project');
+    await noDialog(app);
+    await waitTitle(app, 'Odd Stat - Nimbrel App');
+    await tab(app, 'Monsters');
+    await pick(1, 'Pyre');
+    await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === 'Pyre'`, 'Pyre shown again');
+    assert.equal(await shown(), '4');
+  });
+});

@@ -233,7 +233,7 @@ const condition = record({ variableId: text, op: oneOf(...conditionOps), value: 
 const conditionSet = record({ conditions: list(condition) }, { name: text });
 const evoLink = record({ targetId: id, conditionSets: list(conditionSet), authors });
 
-const statDef = record(
+const statDefFields = record(
   {
     key: (value) => {
       text(value);
@@ -254,7 +254,24 @@ const statDef = record(
   }
 );
 
-const conditionVariable = record(
+/**
+ * The editors clamp a value between its bounds and start new monsters at the default: bounds the
+ * wrong way round, or a default outside them, would make values that the next open changes.
+ */
+function orderedBounds(check: Check): Check {
+  return (value) => {
+    check(value);
+    const { min, max, default: start } = value as { min?: number; max?: number; default?: number | null };
+    if (min !== undefined && max !== undefined && min > max) refuse('has a lower bound above its upper bound');
+    if (typeof start === 'number' && ((min !== undefined && start < min) || (max !== undefined && start > max))) {
+      refuse('has a default outside its bounds');
+    }
+  };
+}
+
+const statDef = orderedBounds(statDefFields);
+
+const conditionVariable = orderedBounds(record(
   {
     id: text,
     name: text,
@@ -269,7 +286,7 @@ const conditionVariable = record(
     }
   },
   { hexId: number, flag: number }
-);
+));
 
 /** A monster's stats: numbers or null, the sprite stats sprite ids. */
 function stats(spriteStats: ReadonlySet<string>): Check {
