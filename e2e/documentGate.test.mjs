@@ -75,7 +75,7 @@ test('a crafted project file with eggs that repeat an id, opened and imported in
     const picker = await dialogText(app, 'Import Eggs');
     assert.match(picker, /Alpha #0 · 2 monsters/);
     assert.match(picker, /Beta #1 · 1 monsters/);
-    await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText('Beta')}]]//input`, 'egg Beta');
+    await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText('Beta')}]]`, 'egg Beta');
     await answer(app, 'Import Eggs', 'Import');
     await dialogText(app, 'Name match');
     await answer(app, 'Name match', 'Reuse existing');
