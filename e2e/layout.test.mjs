@@ -108,7 +108,10 @@ const detail = (name, tab, list, id, title) => ({
   }
 });
 
-/** The views checked, each brought about from whatever the one before left. */
+/**
+ * The views checked, each brought about from whatever the one before left; `check` finds the
+ * faults of the view's own.
+ */
 const views = [
   { name: 'overview', tab: 'Overview', ready: `return document.querySelector('[role=tabpanel]:not([hidden]) input') !== null` },
   {
@@ -147,7 +150,9 @@ const views = [
         await click(app, unselected, 'the first link');
       await click(app, `//*[contains(@class,'sets-panel')]//*[@data-set-index='0']`, 'the first condition set');
       await until(app, `return document.querySelectorAll('.condition-row').length === 3`, 'the condition rows');
-    }
+    },
+    // Room enough to edit: each condition keeps its fields on one line.
+    check: `return [...document.querySelectorAll('.condition-row')].filter((row) => new Set([...row.children].map((f) => Math.round(f.getBoundingClientRect().bottom))).size > 1).map((row) => 'condition ' + row.dataset.conditionIndex + ' takes more than one line')`
   },
   gallery('backgrounds-gallery', 'Backgrounds', 'Backgrounds'),
   {
@@ -318,7 +323,7 @@ test('every tab fits the window at its opening and its smallest size', async (t)
           await view.prepare?.(app);
           if (view.ready) await until(app, view.ready, `the ${view.name} view`);
           await shot(app, `layout-${view.name}-${size[0]}`);
-          assert.deepEqual(await app.exec(layoutFaults), []);
+          assert.deepEqual([...(await app.exec(layoutFaults)), ...(view.check ? await app.exec(view.check) : [])], []);
           await app.exec(bringFieldsIntoView);
           const moved = await app.exec(layoutFaults);
           await app.exec(panesBack);
