@@ -102,7 +102,7 @@ test('an egg hatches the monster chosen through the picker, by keyboard', async 
     await pressUntil(app, [Key.ARROW_DOWN], { role: 'listbox', active: /^Lichen #3/ }, 'the second match');
     await pressUntil(app, [Key.HOME], { active: /^Leafling #1/ }, 'the first match again');
     // Enter chooses; the focus goes back to the "Pick…" that opened the picker.
-    await pressUntil(app, [Key.ENTER], { role: 'button', name: 'Pick…' }, 'the focus back on Pick…');
+    await pressUntil(app, [Key.ENTER], { role: 'button', name: 'Pick monster for Hatches Into' }, 'the focus back on Pick…');
     await until(app, `return !document.querySelector('.app-picker')`, 'the picker closed');
     const hatch = await app.exec(`return document.querySelector('[role=tabpanel]:not([hidden]) .app-ref-row .app-ref-name')?.textContent`);
     assert.equal(hatch, 'Leafling');

@@ -81,9 +81,10 @@ describe('form fields', () => {
   });
 
   it('SearchInput offers a clear button, out of the Tab order, only while there is text', async () => {
-    render(SearchInput, { value: '' });
+    render(SearchInput, { value: '', label: 'Search eggs' });
     expect(screen.queryByLabelText('Clear search')).toBeNull();
-    const input = screen.getByPlaceholderText('Search…') as HTMLInputElement;
+    const input = screen.getByRole('searchbox', { name: 'Search eggs' }) as HTMLInputElement;
+    expect(input.placeholder).toBe('Search…');
     input.value = 'egg';
     await fireEvent.input(input);
     const clear = screen.getByLabelText('Clear search');

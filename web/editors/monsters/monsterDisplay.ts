@@ -12,7 +12,12 @@ export function attributeText(monster: Monster, statCatalog: readonly StatDef[])
   return formatStatValue(statCatalog, attributeKey, monster.stats[attributeKey] ?? null);
 }
 
-/** The two-letter badge of the attribute (null counts as 0); a value without a badge reads "?" in muted text. */
-export function attributeBadge(monster: Monster): { label: string; color: string } {
-  return attributeBadges[monster.stats[attributeKey] ?? 0] ?? { label: '?', color: 'var(--app-muted)' };
+/**
+ * The two-letter badge of the attribute (null counts as 0); a value without a badge reads "?" in
+ * muted text. `name` is what assistive tools say for it, since two letters say little.
+ */
+export function attributeBadge(monster: Monster, statCatalog: readonly StatDef[]): { label: string; color: string; name: string } {
+  const value = monster.stats[attributeKey] ?? 0;
+  const badge = attributeBadges[value] ?? { label: '?', color: 'var(--app-muted)' };
+  return { ...badge, name: `Attribute: ${formatStatValue(statCatalog, attributeKey, value)}` };
 }

@@ -6,11 +6,12 @@ import type { Monster } from '../../document/schema';
 
 export type MonsterSortMode = 'id' | 'name' | 'stage' | 'attribute';
 
-export const monsterSortTabs: readonly { value: MonsterSortMode; label: string }[] = [
-  { value: 'id', label: 'ID' },
-  { value: 'name', label: 'Name' },
-  { value: 'stage', label: 'Stage' },
-  { value: 'attribute', label: 'Attr' }
+/** `name` tells assistive tools the sort button from the field of the same word beside it. */
+export const monsterSortTabs: readonly { value: MonsterSortMode; label: string; name: string }[] = [
+  { value: 'id', label: 'ID', name: 'Sort by ID' },
+  { value: 'name', label: 'Name', name: 'Sort by name' },
+  { value: 'stage', label: 'Stage', name: 'Sort by stage' },
+  { value: 'attribute', label: 'Attr', name: 'Sort by attribute' }
 ];
 
 /** The search text as the filters compare it. */

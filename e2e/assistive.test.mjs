@@ -1,0 +1,146 @@
+// What assistive tools get from the real window: the names they compute for controls that sit
+// side by side (WebDriver's computedlabel and computedrole).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { startApp } from './harness.mjs';
+import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { Key, click, clickFree, find, graphReady, hasText, press, tab, until, withEvidence } from './page.mjs';
+
+const panel = `//*[@role='tabpanel' and not(@hidden)]`;
+const shownPanel = '[role=tabpanel]:not([hidden])';
+
+/**
+ * Sprout hatches from Ember and evolves to Leafling under one condition set of three conditions;
+ * Pebble hatches from Frost; an unnamed egg hatches nothing. Stage 1 has a battle against
+ * Leafling, stage 2 none.
+ */
+function roster(doc) {
+  const variable = doc.conditionVariables.find((v) => v.kind === 'number').id;
+  const condition = (value) => ({ variableId: variable, op: '≥', value });
+  const sprout = monsterRecord(doc, { id: 0, name: 'Sprout', stats: { stage: 0, attribute: 0 }, evoLinks: [linkRecord(1)] });
+  sprout.evoLinks[0].conditionSets = [{ conditions: [condition(1), condition(2), condition(3)] }];
+  doc.monster = [
+    sprout,
+    monsterRecord(doc, { id: 1, name: 'Leafling', stats: { stage: 1, attribute: 1 } }),
+    monsterRecord(doc, { id: 2, name: 'Pebble', stats: { stage: 0, attribute: 2 } }),
+    monsterRecord(doc, { id: 3, name: 'Quill', stats: { stage: 1, attribute: 3 } })
+  ];
+  doc.eggs = [
+    eggRecord({ id: 0, name: 'Ember', hatchMonsterId: 0, unlockCondition: { type: 'monsterRaised', value: 1 } }),
+    eggRecord({ id: 1, name: 'Frost', hatchMonsterId: 2 }),
+    eggRecord({ id: 2, name: '' })
+  ];
+  doc.backgrounds = [{ id: 0, name: 'Sea', mode: 'static', spriteId: null, unlockCondition: null }];
+  doc.questStages = [
+    { id: 0, backgroundId: null, timeOfDay: null, battles: [{ monsterId: 1, power: 10 }] },
+    { id: 1, backgroundId: null, timeOfDay: null, battles: [] }
+  ];
+}
+
+/** The controls under the first element matching `css`, as assistive tools get them: { role, name }. */
+async function controls(app, css) {
+  const elements = await app.exec(
+    `return [...document.querySelector(arguments[0]).querySelectorAll('button, input, select, textarea, [role=option], [role=switch], [tabindex]:not([tabindex="-1"])')]
+       .filter((el) => !el.closest('[aria-hidden=true], [hidden]') && el.getClientRects().length > 0)`,
+    css
+  );
+  return Promise.all(elements.map(async (el) => ({ role: await el.getAriaRole(), name: await el.getAccessibleName() })));
+}
+
+/** Names that say nothing of which control it is: each stands for a fault the names once had. */
+const generic = new Set(['', 'Close', 'Change', 'Copy', 'Search…', '+ Add', 'Pick…', 'Go to Egg', 'Delete condition', 'Fr']);
+/** In a dialog "Close" is the dialog's own close button, which says enough. */
+const genericInDialog = new Set([...generic].filter((name) => name !== 'Close'));
+
+/** Asserts that no two controls of the group share a name and that none is generic; answers the names. */
+async function siblingNames(app, css, what, forbidden = generic) {
+  const names = (await controls(app, css)).map((c) => c.name);
+  const twice = names.filter((name, i) => names.indexOf(name) !== i);
+  assert.deepEqual(twice, [], `${what}: names given twice`);
+  assert.deepEqual(names.filter((name) => forbidden.has(name)), [], `${what}: generic names`);
+  return names;
+}
+
+const includes = (names, wanted) => wanted.filter((name) => !names.includes(name));
+
+const detailShown = (app) => until(app, `return document.querySelector('${shownPanel} .app-detail-head') !== null`, 'the detail editor');
+
+async function openRecord(app, tabName, id) {
+  await tab(app, tabName);
+  const row = await find(app, `${panel}//*[@role='listbox']//*[@role='option'][@data-record-id='${id}']`, `${tabName} record ${id}`);
+  if ((await row.getAttribute('aria-selected')) !== 'true') await clickFree(app, row, `${tabName} record ${id}`);
+  await detailShown(app);
+}
+
+test('controls side by side have names that tell them apart, and none is generic', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'assistive-names', async () => {
+    await openSeededProject(app, 'Named Roster', roster);
+    const missing = {};
+    const tiles = {};
+
+    await tab(app, 'Monsters');
+    tiles.Monsters = await siblingNames(app, `${shownPanel} .app-gallery`, 'monster tiles');
+    await openRecord(app, 'Monsters', 0);
+    const monster = await siblingNames(app, shownPanel, 'the Monsters tab');
+    missing.Monsters = includes(monster, [
+      'Search monsters', 'Sort by ID', 'Sort by name', 'Sort by stage', 'Sort by attribute', 'Add monster',
+      'Name', 'Stage', 'Pick sprite for Sprite ID', 'Pick attack for Attack ID'
+    ]);
+    assert.match(monster.find((name) => name.startsWith('Sprout')), /Attribute: Free$/);
+
+    await tab(app, 'Eggs');
+    tiles.Eggs = await siblingNames(app, `${shownPanel} .app-gallery`, 'egg tiles');
+    await openRecord(app, 'Eggs', 0);
+    missing.Eggs = includes(await siblingNames(app, shownPanel, 'the Eggs tab'), [
+      'Search eggs', 'Add egg', 'Pick sprite for Egg Sprite (sequence of 3)', 'Pick monster for Unlock Condition', 'Pick monster for Hatches Into'
+    ]);
+    await click(app, `${panel}//button[@aria-label='Pick monster for Hatches Into']`, 'the hatch Pick…');
+    missing.picker = includes(await siblingNames(app, '[role=dialog]', 'the monster picker', genericInDialog), ['Search monsters']);
+    await press(app, Key.ESCAPE);
+    await until(app, `return !document.querySelector('[role=dialog]')`, 'the picker closed');
+
+    await openRecord(app, 'Backgrounds', 0);
+    missing.Backgrounds = includes(await siblingNames(app, shownPanel, 'the Backgrounds tab'), ['Search backgrounds', 'Add background']);
+
+    await tab(app, 'Quest');
+    tiles.Quest = await siblingNames(app, `${shownPanel} .stage-rows`, 'stage rows');
+    await openRecord(app, 'Quest', 0);
+    missing.Quest = includes(await siblingNames(app, shownPanel, 'the Quest tab'), ['Add stage', 'Add battle', '+ Add battle', 'Battle 1: Leafling, Power: 10']);
+
+    await tab(app, 'Evolutions');
+    await graphReady(app);
+    missing.Evolutions = includes(await siblingNames(app, shownPanel, 'the Evolutions tab'), ['Search egg members', 'Go to Egg Ember #0']);
+    await click(app, `${panel}//*[@role='listbox'][@aria-label='Evolution tree members']//*[@role='option'][@data-monster-id='0']`, 'member Sprout');
+    await find(app, `${panel}//*[contains(@class,'links-panel')]`, 'the links panel');
+    const links = await siblingNames(app, `${shownPanel} .links-panel`, 'the links panel');
+    missing.links = includes(links, ['Close the evolutions of Sprout', 'Set default evolution']);
+    await click(app, `${panel}//*[@role='listbox'][@aria-label='Evolutions']//*[@role='option']`, 'the link to Leafling');
+    await click(app, `${panel}//*[@role='listbox'][@aria-label='Condition sets']//*[@role='option']`, 'condition set 1');
+    await find(app, `${panel}//*[contains(@class,'conditions-editor')]`, 'the conditions editor');
+    const rows = [];
+    for (const index of [0, 1, 2]) rows.push(...(await siblingNames(app, `${shownPanel} [data-condition-index="${index}"]`, `condition ${index + 1}`)));
+    const deletes = rows.filter((name) => name.startsWith('Delete'));
+    await app.exec(`const s = document.querySelector('#evo-egg-select'); s.value = 'all'; s.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await graphReady(app);
+    const eggButtons = (await siblingNames(app, shownPanel, 'the Evolutions tab with all eggs')).filter((name) => name.startsWith('Go to Egg'));
+
+    const author = await (async () => {
+      await click(app, `//button[contains(@class,'menu-trigger')][${hasText('App')}]`, 'menu App');
+      await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Author Settings…')}]]`, 'Author Settings…');
+      await find(app, `//*[@role='dialog']`, 'Author Settings');
+      return siblingNames(app, '[role=dialog]', 'Author Settings', genericInDialog);
+    })();
+    missing.author = includes(author, ['Copy Author ID']);
+
+    assert.deepEqual(tiles, {
+      Monsters: ['Sprout #0', 'Leafling #1', 'Pebble #2', 'Quill #3'],
+      Eggs: ['Ember #0 Unlocked by raising Leafling', 'Frost #1', 'Untitled #2'],
+      Quest: ['Stage 1, 1 battle', 'Stage 2, 0 battles']
+    });
+    assert.deepEqual(deletes, ['Delete condition 1', 'Delete condition 2', 'Delete condition 3']);
+    assert.deepEqual(eggButtons, ['Go to Egg Ember #0', 'Go to Egg Frost #1', 'Go to Egg Untitled #2']);
+    assert.deepEqual(missing, { Monsters: [], Eggs: [], picker: [], Backgrounds: [], Quest: [], Evolutions: [], links: [], author: [] });
+  });
+});
