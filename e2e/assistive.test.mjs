@@ -1,10 +1,11 @@
 // What assistive tools get from the real window: the names they compute for controls that sit
-// side by side (WebDriver's computedlabel and computedrole).
+// side by side (WebDriver's computedlabel and computedrole), and every text the notifications
+// region says, recorded by the page as it is added.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { Key, click, clickFree, find, graphReady, hasText, press, tab, until, withEvidence } from './page.mjs';
+import { Key, chooseRow, click, clickFree, contextMenuRows, find, graphReady, hasText, press, tab, until, waitFor, withEvidence } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 const shownPanel = '[role=tabpanel]:not([hidden])';
@@ -142,5 +143,75 @@ test('controls side by side have names that tell them apart, and none is generic
     assert.deepEqual(deletes, ['Delete condition 1', 'Delete condition 2', 'Delete condition 3']);
     assert.deepEqual(eggButtons, ['Go to Egg Ember #0', 'Go to Egg Frost #1', 'Go to Egg Untitled #2']);
     assert.deepEqual(missing, { Monsters: [], Eggs: [], picker: [], Backgrounds: [], Quest: [], Evolutions: [], links: [], author: [] });
+  });
+});
+
+/** From now on the page keeps every text the notifications region adds, as a listener hears it. */
+async function listen(app) {
+  await app.exec(`
+    window.heard = [];
+    const region = document.querySelector('[role=status][aria-label=Notifications]');
+    new MutationObserver((records) => {
+      const added = records.flatMap((r) => [...r.addedNodes]);
+      for (const node of added) {
+        const copy = node.cloneNode(true);
+        // A toast's close button is named apart from its message.
+        copy.querySelectorAll?.('button').forEach((b) => b.remove());
+        if (copy.textContent.trim() !== '') window.heard.push(copy.textContent.trim());
+      }
+      // A text changed in place is heard too, unless its node came in with this change.
+      for (const r of records) {
+        if (r.type === 'characterData' && !added.some((node) => node.contains(r.target))) window.heard.push(r.target.textContent.trim());
+      }
+    }).observe(region, { childList: true, subtree: true, characterData: true });`);
+}
+
+const heardText = (app, text) => until(app, `return window.heard.includes(arguments[0])`, `"${text}" heard`, text);
+
+test('the notifications region says each status change once: a search, an add, a move, a paste, a selection, a save', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'assistive-heard', async () => {
+    await openSeededProject(app, 'Heard Roster', roster);
+    await listen(app);
+
+    // Every prefix of "qu" finds Quill alone: however the keys fall, one count is said.
+    await tab(app, 'Monsters');
+    await (await find(app, `${panel}//input[@type='search']`, 'the search')).click();
+    await app.driver.actions().sendKeys('qu').perform();
+    await heardText(app, 'Showing 1 of 4');
+    await click(app, `${panel}//button[${hasText('+ Add')}]`, '+ Add');
+    await heardText(app, 'Monster #4 added.');
+    await click(app, `${panel}//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='4']`, 'the new monster');
+    await press(app, Key.ALT, Key.ARROW_UP);
+    await heardText(app, 'New Monster moved to #3.');
+
+    await tab(app, 'Quest');
+    await click(app, `${panel}//*[@role='listbox'][@aria-label='Quest stages']//*[@role='option'][@data-record-id='0']`, 'stage 1');
+    const battles = `//aside[contains(@class,'battle-pane')]`;
+    assert.deepEqual(await contextMenuRows(app, `${battles}//*[@role='option'][@data-record-id='0']`), ['Copy battle', 'Delete']);
+    await chooseRow(app, 'Copy battle');
+    await waitFor(async () => (await app.invoke('plugin:clipboard-manager|read_text')).value?.startsWith('NMBR1:'), 'the clip copied');
+    assert.deepEqual(await contextMenuRows(app, battles, 'bottom'), ['Add battle', 'Paste battle']);
+    await chooseRow(app, 'Paste battle');
+    await heardText(app, 'Battle 2 pasted into Stage 1.');
+
+    await tab(app, 'Sprites');
+    const cell = (id) => `//section[contains(@class,'sprites-tab')]//button[contains(@class,'sprite-cell')][@data-tip-id='${id}']`;
+    await click(app, cell(0), 'sprite 0');
+    await app.driver.actions().keyDown(Key.SHIFT).click(await find(app, cell(2), 'sprite 2')).keyUp(Key.SHIFT).perform();
+    await heardText(app, '3 selected');
+
+    await press(app, Key.CONTROL, 's');
+    await heardText(app, 'Project saved.');
+
+    assert.deepEqual(await app.exec('return window.heard'), [
+      'Showing 1 of 4',
+      'Monster #4 added.',
+      'New Monster moved to #3.',
+      'Battle 2 pasted into Stage 1.',
+      '3 selected',
+      'Project saved.'
+    ]);
   });
 });

@@ -3,6 +3,9 @@
 
 import { battleCap, projectStore, questStageCap, spriteIdKey } from '../document';
 import type { ConditionSet, Monster, QuestBattle, QuestStage } from '../document';
+import { recordName } from '../document/spriteOwnership';
+import { battleCountText, battleName, stageName } from '../editors/shared/questRules';
+import { announcements } from '../shell/announcements.svelte';
 import { uiState } from '../shell/uiState.svelte';
 import { readClip, reportPasteError, copyClip, type ClipKind } from './clipboard';
 import { recordPrompt, type ReferencePrompt, type ReferenceKindWord } from './references';
@@ -67,6 +70,11 @@ async function cleaned<T>(
   return result.value;
 }
 
+/** A paste from a menu changes what the focus is not on: a listener hears what came in, and where. */
+function announcePasted(what: string, into?: string): void {
+  announcements.say(into === undefined ? `${what} pasted.` : `${what} pasted into ${into}.`);
+}
+
 function prompt(key: string, id: number | null, name: string | null, kindWord: ReferenceKindWord): ReferencePrompt {
   const records = kindWord === 'monster' ? projectStore.data.monster : projectStore.data.backgrounds;
   return recordPrompt(key, id, name, kindWord, records);
@@ -82,7 +90,9 @@ function resolvedBattles(battles: readonly PastedBattle[], answers: Map<string, 
 
 export async function pasteMonsterStats(monsterId: number, dialogs: PasteDialogs): Promise<void> {
   const value = await cleaned('monsterStats', (p) => sanitizeMonsterStats(p, projectStore.data.statCatalog), dialogs);
-  if (value) projectStore.pasteMonsterStats(monsterId, value.stats);
+  if (!value) return;
+  projectStore.pasteMonsterStats(monsterId, value.stats);
+  announcePasted('Stats', recordName(projectStore.getMonster(monsterId)?.name ?? ''));
 }
 
 export async function pasteQuestBattle(stageId: number, dialogs: PasteDialogs): Promise<void> {
@@ -92,7 +102,9 @@ export async function pasteQuestBattle(stageId: number, dialogs: PasteDialogs): 
   if (!answers) return;
   if (!projectStore.pasteQuestBattle(stageId, { monsterId: answers.get('enemy') ?? null, power: battle.power })) {
     reportPasteError(`Couldn't paste battle. This stage already has the maximum of ${battleCap} battles.`);
+    return;
   }
+  announcePasted(battleName((projectStore.getQuestStage(stageId)?.battles.length ?? 1) - 1), stageName(stageId));
 }
 
 export async function pasteQuestStageNew(dialogs: PasteDialogs): Promise<void> {
@@ -121,6 +133,7 @@ export async function pasteQuestStageNew(dialogs: PasteDialogs): Promise<void> {
   }
   uiState.selectQuestStage(created.id);
   uiState.questStageScrollFocusId = created.id;
+  announcePasted(stageName(created.id));
 }
 
 export async function pasteQuestBattlesInto(stageId: number, dialogs: PasteDialogs): Promise<void> {
@@ -132,7 +145,9 @@ export async function pasteQuestBattlesInto(stageId: number, dialogs: PasteDialo
     reportPasteError(
       `Couldn't paste. Adding these ${stage.battles.length} battles would exceed the ${battleCap}-battle limit for a stage.`
     );
+    return;
   }
+  announcePasted(battleCountText(stage.battles.length), stageName(stageId));
 }
 
 /** Into set `setIndex` of the link, or as a new set of the link when it is null. */
@@ -152,10 +167,13 @@ export async function pasteConditionSet(
   if (!answers) return;
   const conditions = resolvedConditions(set.conditions, answers, projectStore.data, projectStore.getMonster(monsterId));
   if (setIndex !== null) {
-    projectStore.pasteConditionsInto(monsterId, linkIndex, setIndex, conditions);
+    if (projectStore.pasteConditionsInto(monsterId, linkIndex, setIndex, conditions))
+      announcePasted('Conditions', `Condition Set ${setIndex + 1}`);
     return;
   }
   const setCount = projectStore.getMonster(monsterId)?.evoLinks[linkIndex]?.conditionSets.length ?? 0;
   const pasted: ConditionSet = set.name === undefined ? { conditions } : { name: set.name, conditions };
-  if (projectStore.pasteConditionSetNew(monsterId, linkIndex, pasted)) uiState.selectEvoConditionSet(setCount);
+  if (!projectStore.pasteConditionSetNew(monsterId, linkIndex, pasted)) return;
+  uiState.selectEvoConditionSet(setCount);
+  announcePasted(`Condition Set ${setCount + 1}`);
 }

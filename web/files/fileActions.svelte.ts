@@ -3,6 +3,7 @@ import { authorIdentity } from '../author/authorIdentity.svelte';
 import { createProject, projectStore } from '../document';
 import type { ProjectDocument } from '../document/schema';
 import { isDesktop, openFileDialog, saveFileDialog } from '../shell/bridge';
+import { announcements } from '../shell/announcements.svelte';
 import { dialogs } from '../shell/dialogs.svelte';
 import { focusPageStart } from '../shell/pageFocus';
 import { uiState } from '../shell/uiState.svelte';
@@ -80,6 +81,9 @@ function titleOr(document: ProjectDocument, path: string): string {
   const title = document.meta?.rosterTitle;
   return typeof title === 'string' && title !== '' ? title : fileStem(path);
 }
+
+/** Said when a save ends well: the only sign of it on the page is the dirty mark going away. */
+const projectSaved = 'Project saved.';
 
 /** Writes the document; edits made while the file is being written stay unsaved. */
 async function writeProject(path: string): Promise<void> {
@@ -252,6 +256,7 @@ export async function saveProject(): Promise<FileActionResult> {
   try {
     projectStore.stampSaveAuthorship();
     await writeProject(path);
+    announcements.say(projectSaved);
     return OK;
   } catch (error) {
     return saveFailed(error);
@@ -272,6 +277,7 @@ export async function saveProjectAs(): Promise<FileActionResult> {
     await writeProject(path);
     projectStore.currentPath = path;
     recentProjects.add(path, titleOr(projectStore.data, path));
+    announcements.say(projectSaved);
     return OK;
   } catch (error) {
     return saveFailed(error);

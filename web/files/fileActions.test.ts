@@ -4,6 +4,7 @@ vi.mock('$app/navigation', () => ({ goto: vi.fn(async () => {}) }));
 
 import { goto } from '$app/navigation';
 import { createProject, projectStore } from '../document';
+import { announcements } from '../shell/announcements.svelte';
 import { dialogs } from '../shell/dialogs.svelte';
 import {
   closeProject,
@@ -309,6 +310,26 @@ describe('saving', () => {
     expect(await closeProject()).toEqual({ status: 'error', message: 'Could not prepare the sprite workspace.' });
     expect([projectStore.currentPath, projectStore.monsterCount, projectStore.data.meta.rosterTitle]).toEqual([null, 0, '']);
     expect(goto).toHaveBeenLastCalledWith('/');
+  });
+
+  const written: Handler = () => null;
+  const refused: Handler = () => {
+    throw 'Could not save the project file.';
+  };
+  const saidText = () => announcements.current?.text ?? null;
+  it.each([
+    ['Save', saveProject, '/r/Said.nmbr', written, 'Project saved.'],
+    ['Save As', saveProjectAs, '/r/Said.nmbr', written, 'Project saved.'],
+    ['a refused Save', saveProject, '/r/Said.nmbr', refused, null],
+    ['a refused Save As', saveProjectAs, '/r/Said.nmbr', refused, null],
+    ['a cancelled Save As', saveProjectAs, null, written, null]
+  ] as const)('%s is said to assistive tools only when the file was written', async (_name, action, chosen, save, said) => {
+    const shell = installShell({ 'plugin:dialog|save': () => chosen });
+    await openFirst(shell);
+    shell.handlers.save_project = save;
+    announcements.current = null;
+    await action();
+    expect(saidText()).toBe(said);
   });
 
   it('a new project exists on disk at once, listed under its file name', async () => {
