@@ -3,7 +3,7 @@
 // only ever read as own properties and results are built from entries, so a key such as
 // "__proto__" cannot reach an object's prototype.
 
-import { battleCap, conditionOps, isPlainObject, isWholeIn, ownValue, powerKey, resolveConditionMax, spriteIdKey } from '../document';
+import { battleCap, conditionOps, isPlainObject, isWholeIn, ownValue, powerKey, resolveConditionMax, spriteIdKey, statDefsByKey } from '../document';
 import type { Payload } from '../document';
 import type {
   ConditionOp,
@@ -58,22 +58,6 @@ function textOrNull(value: unknown): string | null {
 
 function fallback(def: StatDef | undefined): number {
   return def?.default ?? def?.min ?? 0;
-}
-
-const catalogIndexes = new WeakMap<readonly StatDef[], Map<string, StatDef>>();
-
-/**
- * The first definition of each key, made once per catalog: an import sanitises every monster
- * against one. No edit changes a catalog's keys, so the map stays true for the catalog's life.
- */
-function statDefsByKey(statCatalog: readonly StatDef[]): Map<string, StatDef> {
-  let byKey = catalogIndexes.get(statCatalog);
-  if (!byKey) {
-    byKey = new Map();
-    for (const def of statCatalog) if (!byKey.has(def.key)) byKey.set(def.key, def);
-    catalogIndexes.set(statCatalog, byKey);
-  }
-  return byKey;
 }
 
 export function sanitizeMonsterStats(

@@ -9,8 +9,25 @@ export function isReferenceStat(kind: StatKind | undefined): boolean {
   return kind === 'sprite' || kind === 'attackId';
 }
 
+const catalogIndexes = new WeakMap<readonly StatDef[], Map<string, StatDef>>();
+
+/**
+ * The first definition of each key, made once per catalog: views look a stat up for every monster
+ * they show, and a crafted catalog may hold thousands. No edit changes a catalog's keys, so the
+ * map stays true for the catalog's life.
+ */
+export function statDefsByKey(statCatalog: readonly StatDef[]): Map<string, StatDef> {
+  let byKey = catalogIndexes.get(statCatalog);
+  if (!byKey) {
+    byKey = new Map();
+    for (const def of statCatalog) if (!byKey.has(def.key)) byKey.set(def.key, def);
+    catalogIndexes.set(statCatalog, byKey);
+  }
+  return byKey;
+}
+
 export function statDefByKey(statCatalog: readonly StatDef[], key: string): StatDef | undefined {
-  return statCatalog.find((def) => def.key === key);
+  return statDefsByKey(statCatalog).get(key);
 }
 
 /** Display order: by `order`, entries without one last; equal orders keep catalog position. */

@@ -5,7 +5,7 @@
 
 import { connectionBattlesMax, connectionBattlesMin, powerFieldMax, powerFieldMin } from './limits';
 import { powerKey } from './catalogs';
-import { resolveConditionMax } from './readers';
+import { resolveConditionMax, statDefsByKey } from './readers';
 import { variablesById } from './renumber';
 import type { ConditionVariable, Monster, ProjectDocument, StatDef, UnlockCondition } from './schema';
 import { isWholeIn } from './values';
@@ -66,8 +66,7 @@ export function mendValues(doc: ProjectDocument, pickDefaultBackground: boolean)
     record[key] = value;
     changes += 1;
   };
-  const defs = new Map<string, StatDef>();
-  for (const def of doc.statCatalog) defs.set(def.key, def);
+  const defs = statDefsByKey(doc.statCatalog);
   // Stats first: a condition bounded by a stat reads the mended stat.
   for (const monster of doc.monster) {
     const stats = monster.stats;
