@@ -308,7 +308,8 @@ async function namedGraph(app) {
   const nodeWrapper = (id) => app.driver.findElement(By.css(`.svelte-flow__node[data-id="${id}"]`));
   const cinderpaw = await nodeWrapper('d:1');
   assert.equal(await cinderpaw.getAccessibleName(), 'Cinderpaw #1');
-  assert.equal(await cinderpaw.getAriaRole(), 'group');
+  assert.equal(await cinderpaw.getAriaRole(), 'treeitem');
+  assert.equal(await cinderpaw.getAttribute('aria-selected'), 'false');
   const edge = await app.driver.findElement(By.css('.svelte-flow__edge[data-id="evo:1:0"]'));
   assert.equal(await edge.getAccessibleName(), 'Cinderpaw to Grandmaster Thunderclaw Wyvern');
 
@@ -349,7 +350,9 @@ async function namedGraph(app) {
        text.right <= line.closest('.evo-default').querySelector('.app-button').getBoundingClientRect().left;`,
     '"Default evolution" on one line, clear of its button'
   );
-  assert.equal(await (await nodeWrapper('d:1')).getAccessibleName(), 'Cinderpaw #1, selected');
+  // Drilled into, the node is selected: a state, its name stays.
+  assert.equal(await (await nodeWrapper('d:1')).getAccessibleName(), 'Cinderpaw #1');
+  assert.equal(await (await nodeWrapper('d:1')).getAttribute('aria-selected'), 'true');
   await shot(app, 'evolutions-links-panel');
   await (await find(app, `//*[@aria-label='Evolutions']//*[@role='option'][@data-link-index='0']`)).click();
   await (await button(app, '+ Add condition set')).click();

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { Key, WAIT, find, hasText, notBusy, press, until, waitFor, withEvidence } from './page.mjs';
+import { bigTreeColumns, eggRecord, linkRecord, monsterRecord, openSeededProject, stagedTree } from './seededProject.mjs';
+import { Key, WAIT, find, graphReady, hasText, notBusy, press, until, waitFor, withEvidence } from './page.mjs';
 
 const panel = `//*[@role='tabpanel' and not(@hidden)]`;
 
@@ -297,5 +297,100 @@ test('the Evolutions lists are one Tab stop each: the keys walk the members and 
     await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Delete' }, 'the evolution\'s menu');
     await pressUntil(app, [Key.ESCAPE], { role: 'option', name: /^Pebble\b/ }, 'the focus back on the evolution');
     await until(app, `return !document.querySelector('.app-context-menu')`, 'the menu closed');
+  });
+});
+
+test('the Evolutions graph of a 220-member tree is one Tab stop: the arrows walk its columns, Enter drills in, Ctrl+Enter goes to the monster, Shift+F10 opens the node\'s menu', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-graph', async () => {
+    await openSeededProject(app, 'Big Tree', (doc) => {
+      const { monsters } = stagedTree(doc, 0, bigTreeColumns);
+      const lone = monsters.length;
+      doc.monster = [...monsters, monsterRecord(doc, { id: lone, name: 'Lone' })];
+      doc.eggs = [eggRecord({ id: 0, name: 'Big', hatchMonsterId: 0 }), eggRecord({ id: 1, name: 'Lone Egg', hatchMonsterId: lone })];
+    });
+    await overlayGone(app);
+    await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'tab Evolutions')).click();
+    const chooseEgg = async (label, monsterId) => {
+      await (await find(app, `//select[@id='evo-egg-select']/option[${hasText(label)}]`)).click();
+      await find(app, `//*[contains(@class,'vexi-node')][@data-monster-id='${monsterId}']`, `the tree of ${label}`);
+      await graphReady(app);
+    };
+    const fromTheTab = async (what) => {
+      await app.exec(`document.querySelector('[role=tab][aria-selected=true]').focus()`);
+      return tabTo(app, { role: 'button', name: /Minimap$/ }, 40, what);
+    };
+    await graphReady(app);
+    const big = await fromTheTab('the Minimap switch past 220 members');
+    await chooseEgg('#1 Lone Egg', 220);
+    const lone = await fromTheTab('the Minimap switch past one member');
+    assert.ok(big <= lone + 2, `${big} Tab presses past 220 members against ${lone} past one`);
+
+    await chooseEgg('#0 Big', 0);
+    await app.exec(`document.querySelector('[role=tab][aria-selected=true]').focus()`);
+    await tabTo(app, { role: 'treeitem', name: 'Big, egg #0' }, 10, 'the graph');
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem', name: 'Member 0 #0' }, 'the hatch monster');
+    // The focused node's place: its column's x and its height.
+    const place = () =>
+      app.exec(`const m = new DOMMatrix(getComputedStyle(document.activeElement).transform);
+        return { id: document.activeElement.dataset.id, x: m.m41, y: m.m42, selected: document.activeElement.getAttribute('aria-selected') };`);
+    // Every monster of the second column is a child of the hatch monster.
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem', name: /^Member [1-8] #[1-8]$/ }, 'a child');
+    const child = await place();
+    await press(app, Key.ARROW_DOWN);
+    await until(app, `return document.activeElement.dataset.id !== arguments[0]`, 'the node below', child.id);
+    const below = await place();
+    assert.ok(below.x === child.x && below.y > child.y, `${JSON.stringify(below)} stands below ${JSON.stringify(child)}`);
+    await press(app, Key.ARROW_UP);
+    await until(app, `return document.activeElement.dataset.id === arguments[0]`, 'the child again', child.id);
+    await pressUntil(app, [Key.ARROW_LEFT], { role: 'treeitem', name: 'Member 0 #0' }, 'the parent');
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem', name: /^Member [1-8] #/ }, 'the child');
+
+    // Enter drills in: the drilled monster's node is selected, the focus stays on it.
+    const { name } = await focused(app);
+    const monster = name.replace(/ #\d+$/, '');
+    assert.equal((await place()).selected, 'false');
+    await press(app, Key.ENTER);
+    await until(app, `return document.querySelector('.links-panel .evo-panel-title')?.textContent === arguments[0]`, 'drilled in', monster);
+    await pressUntil(app, [], { role: 'treeitem', name }, 'the focus on the drilled node');
+    assert.equal((await place()).selected, 'true');
+
+    // The node's menu from the keys, and the focus back on the node when it closes.
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Zoom to' }, 'the node\'s menu');
+    await pressUntil(app, [Key.ESCAPE], { role: 'treeitem', name }, 'the focus back on the node');
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Zoom to' }, 'the node\'s menu again');
+    await pressUntil(app, [Key.ENTER], { role: 'treeitem', name }, 'the focus back after "Zoom to"');
+    await until(
+      app,
+      `return document.querySelector('.evolution-graph').dataset.fitting === 'false' && Math.abs(document.activeElement.getBoundingClientRect().width - 120) < 0.5`,
+      'the view zoomed to the node'
+    );
+
+    // At full size only a few nodes fit: the view follows the focus down a long column, clear of
+    // the links panel over its left edge.
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem' }, 'the next column');
+    for (let step = 0; step < 6; step++) {
+      const before = (await place()).id;
+      await press(app, Key.ARROW_DOWN);
+      await until(
+        app,
+        `const node = document.activeElement;
+         if (node.dataset.id === arguments[0] || document.querySelector('.evolution-graph').dataset.fitting !== 'false') return false;
+         const r = node.getBoundingClientRect();
+         const view = document.querySelector('.evolution-graph').getBoundingClientRect();
+         const panel = document.querySelector('.links-column').getBoundingClientRect();
+         return r.left >= panel.right && r.right <= view.right && r.top >= view.top && r.bottom <= view.bottom;`,
+        `the node below in view (step ${step + 1})`,
+        before
+      );
+    }
+
+    // Ctrl+Enter follows the node's "Go to Monster".
+    const { name: last } = await focused(app);
+    const [, title, id] = /^(.*) (#\d+)$/.exec(last);
+    await press(app, Key.CONTROL, Key.ENTER);
+    await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent === 'Monsters'`, 'the Monsters tab');
+    await headerIs(app, title, id);
   });
 });

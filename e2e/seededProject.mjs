@@ -30,6 +30,40 @@ export function linkRecord(targetId) {
   return { targetId, conditionSets: [], authors: [] };
 }
 
+/**
+ * One tree in stage columns from `first`: every monster of a column links to two or three of the
+ * next column (together reaching every monster of that column) and has a default evolution into
+ * it, so a member has about 2.8 outgoing edges.
+ */
+export function stagedTree(doc, first, sizes) {
+  const columns = [];
+  let id = first;
+  for (const size of sizes) columns.push(Array.from({ length: size }, () => id++));
+  const monsters = [];
+  columns.forEach((column, stage) => {
+    const next = columns[stage + 1] ?? [];
+    column.forEach((monsterId, i) => {
+      const thirds = i % 3 === 0 ? [(i * 13 + 5) % next.length] : [];
+      const targets = next.length === 0 ? [] : [i % next.length, (i * 7 + 3) % next.length, ...thirds];
+      for (let j = i + column.length; j < next.length; j += column.length) targets.push(j);
+      monsters.push(
+        monsterRecord(doc, {
+          id: monsterId,
+          name: `Member ${monsterId}`,
+          color: `hsl(${(monsterId * 47) % 360} 55% 60%)`,
+          stats: { stage: Math.min(stage, 5) },
+          evoLinks: [...new Set(targets)].map((t) => linkRecord(next[t])),
+          defaultEvolutionId: next.length === 0 ? null : next[(i + 1) % next.length]
+        })
+      );
+    });
+  });
+  return { monsters, columns };
+}
+
+/** The column sizes of the big tree of the Evolutions tests and benchmark: 220 members. */
+export const bigTreeColumns = [1, 8, 30, 55, 68, 58];
+
 /** From the launch page: creates a blank project through "+ New Project"; answers its path. */
 export async function createBlankProject(app) {
   const folder = join(app.xdg.root, 'rosters');

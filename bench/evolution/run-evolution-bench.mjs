@@ -19,7 +19,7 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
-const { eggRecord, linkRecord, monsterRecord, openSeededProject } = await import('../../e2e/seededProject.mjs');
+const { bigTreeColumns, eggRecord, openSeededProject, stagedTree } = await import('../../e2e/seededProject.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 3);
 const WARMUP = Number(process.env.BENCH_WARMUP ?? 3);
@@ -27,42 +27,11 @@ const FRAMES = 30;
 const ZOOMS = [0.66, 1, 1.2];
 const SHOTS = process.env.NIMBREL_BENCH_SHOTS;
 
-/**
- * One tree in stage columns from `first`: every monster of a column links to two or three of the
- * next column (together reaching every monster of that column) and has a default evolution into
- * it, so a member has about 2.8 outgoing edges.
- */
-function tree(doc, first, sizes) {
-  const columns = [];
-  let id = first;
-  for (const size of sizes) columns.push(Array.from({ length: size }, () => id++));
-  const monsters = [];
-  columns.forEach((column, stage) => {
-    const next = columns[stage + 1] ?? [];
-    column.forEach((monsterId, i) => {
-      const thirds = i % 3 === 0 ? [(i * 13 + 5) % next.length] : [];
-      const targets = next.length === 0 ? [] : [i % next.length, (i * 7 + 3) % next.length, ...thirds];
-      for (let j = i + column.length; j < next.length; j += column.length) targets.push(j);
-      monsters.push(
-        monsterRecord(doc, {
-          id: monsterId,
-          name: `Member ${monsterId}`,
-          color: `hsl(${(monsterId * 47) % 360} 55% 60%)`,
-          stats: { stage: Math.min(stage, 5) },
-          evoLinks: [...new Set(targets)].map((t) => linkRecord(next[t])),
-          defaultEvolutionId: next.length === 0 ? null : next[(i + 1) % next.length]
-        })
-      );
-    });
-  });
-  return { monsters, columns };
-}
-
 const trees = {};
 
 function seed(doc) {
-  trees[0] = tree(doc, 0, [1, 8, 30, 55, 68, 58]);
-  trees[1] = tree(doc, trees[0].monsters.length, [1, 3, 3, 3]);
+  trees[0] = stagedTree(doc, 0, bigTreeColumns);
+  trees[1] = stagedTree(doc, trees[0].monsters.length, [1, 3, 3, 3]);
   doc.monster = [...trees[0].monsters, ...trees[1].monsters];
   doc.eggs = [
     eggRecord({ id: 0, name: 'Big', hatchMonsterId: 0 }),
