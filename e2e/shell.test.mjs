@@ -127,10 +127,7 @@ test('the command channel and its access control', async (t) => {
     const projectJson = JSON.stringify({ note: 'Spring "Roster" \\ — ✓ 🐉 \n'.repeat(4000) });
     const path = join(app.xdg.root, 'large.nmbr');
     assert.deepEqual(await app.invoke('save_project', { path, projectJson }), { ok: true, value: null });
-    // The text read back writes what is beyond ASCII as escapes: the same document.
-    const loaded = await app.invoke('load_project', { path });
-    assert.equal(loaded.ok, true);
-    assert.deepEqual(JSON.parse(loaded.value), JSON.parse(projectJson));
+    assert.deepEqual(await app.invoke('load_project', { path }), { ok: true, value: projectJson });
     // Odd requests answer as they do when small.
     for (const args of [{ path: 5 }, { path }]) {
       const small = await app.invoke('save_project', { ...args, projectJson: 5 });

@@ -40,38 +40,4 @@ std::optional<size_t> invalid_utf8_offset(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) { return !invalid_utf8_offset(text); }
 
-std::string json_in_ascii(std::string_view valid_utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(valid_utf8.size() + valid_utf8.size() / 8);
-  const auto escape = [&](uint32_t unit) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
-  };
-  bool escaped = false;  // the character before was an unpaired backslash
-  for (size_t i = 0; i < valid_utf8.size();) {
-    const auto c = static_cast<unsigned char>(valid_utf8[i]);
-    if (c < 0x80 || escaped) {
-      // A multi-byte character after a backslash goes out whole, as it came.
-      const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      out.append(valid_utf8.substr(i, length));
-      escaped = c == '\\' && !escaped;
-      i += length;
-      continue;
-    }
-    const int extra = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(valid_utf8[i + k]) & 0x3F);
-    if (cp > 0xFFFF) {
-      cp -= 0x10000;
-      escape(0xD800 + (cp >> 10));
-      escape(0xDC00 + (cp & 0x3FF));
-    } else {
-      escape(cp);
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
 }  // namespace nimbrel

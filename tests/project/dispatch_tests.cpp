@@ -1,5 +1,6 @@
 // The project commands as the page reaches them: by name, with their arguments read by key.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "commands/command_table.h"
 #include "support/dispatch.h"
@@ -42,6 +43,22 @@ TEST(ProjectCommands, AreDispatchedWithTheirArgumentsReadByKey) {
   EXPECT_EQ(id.value.size(), 66u);
   EXPECT_EQ(call("store_author_secret", R"({"secretHex":"NOT HEX"})").value,
             "author secret must be 32 lowercase hex characters");
+}
+
+// The page keeps the text it gets as its document's own: whatever it holds beyond ASCII, and
+// however it is laid out, it comes back as it was saved.
+TEST(ProjectCommands, LoadGivesBackTheVeryTextThatWasSaved) {
+  clear_work_dir();
+  const std::string path = (scratch("very-text") / "a.nmbr").string();
+  std::string document = "{\r\n\t\"monster\": [";
+  for (int n = 0; document.size() < 300'000; ++n)
+    document += "\r\n\t\t{\"id\": " + std::to_string(n) + ", \"name\":\t\"Caf\xC3\xA9 \xE6\xBC\xA2 \xF0\x9F\x98\x80 \\u00e9\"},";
+  document += "{}]\r\n}";
+  const nlohmann::json args = {{"path", path}, {"projectJson", document}};
+  ASSERT_EQ(call("save_project", args.dump()).value, "null");
+  const auto loaded = call("load_project", nlohmann::json{{"path", path}}.dump());
+  ASSERT_TRUE(loaded.ok) << loaded.value;
+  EXPECT_TRUE(loaded.value == document) << "the text differs from what was saved";
 }
 
 }  // namespace

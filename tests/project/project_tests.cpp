@@ -8,7 +8,6 @@
 #include "commands/project/project_file.h"
 #include "zip/zip_reader.h"
 #include "commands/sprites/sprite_listing.h"
-#include "lib/utf8.h"
 #include "project_fixture.h"
 #include "seal/seal.h"
 
@@ -79,12 +78,12 @@ TEST(ProjectFile, SavesTheDocumentAndSpritesWithFixedHeaderValues) {
 
   auto loaded = load_project(path);
   ASSERT_TRUE(loaded.ok) << loaded.value;
-  EXPECT_EQ(loaded.value, json_in_ascii(kDocument)) << "the very text that was saved, beyond ASCII as escapes";
+  EXPECT_EQ(loaded.value, kDocument) << "the very text that was saved";
 }
 
 // The document is compressed in pieces side by side: across the pieces' seams the text comes back
-// character for character (those beyond ASCII as escapes), and the whole stays compressed.
-TEST(ProjectFile, ADocumentOfManyPiecesComesBackCharacterForCharacter) {
+// byte for byte, and the whole stays compressed.
+TEST(ProjectFile, ADocumentOfManyPiecesComesBackByteForByte) {
   clear_work_dir();
   std::string large = "{\"monsters\":[";
   for (int n = 0; large.size() < (1 << 20) + 77; ++n)
@@ -94,7 +93,7 @@ TEST(ProjectFile, ADocumentOfManyPiecesComesBackCharacterForCharacter) {
     const auto path = saved_project("pieces", document);
     const auto loaded = load_project(path);
     ASSERT_TRUE(loaded.ok) << loaded.value;
-    EXPECT_EQ(loaded.value, json_in_ascii(document));
+    EXPECT_EQ(loaded.value, document);
     const auto opened = ZipReader::open(path);
     EXPECT_LT(opened.value()->find("project.enc")->size, document.size() / 8 + 64);
   }
@@ -285,7 +284,7 @@ TEST(ProjectFile, ArchivesOfOtherToolsAreReadByEveryReader) {
               "")
         << method;
     const auto loaded = load_project(archive.string());
-    EXPECT_EQ(loaded.value, json_in_ascii(kDocument)) << method;
+    EXPECT_EQ(loaded.value, kDocument) << method;
     clear_work_dir();
     EXPECT_EQ(listing_of(init_sprite_workspace(archive.string(), 0)),
               R"([{"id":0,"width":2,"height":3},{"id":1,"width":1,"height":1},{"id":2,"width":1,"height":1},)"

@@ -275,9 +275,7 @@ CommandReply load_project(const std::string& path) {
     return CommandReply::error(log_failure(kNotAProject, inflated.failure()));
   std::string text(json.begin(), json.end());
   if (!is_valid_utf8(text)) return CommandReply::error(log_error(kNotAProject, "stream did not contain valid UTF-8"));
-  // Roster names beyond ASCII are common; escaped, the page takes the text over as one byte per
-  // character, and parses it into the same document.
-  return CommandReply::unescaped_text(json_in_ascii(text));
+  return CommandReply::unescaped_text(std::move(text));
 }
 
 }  // namespace nimbrel
