@@ -16,9 +16,11 @@ namespace {
 constexpr const char* kHandlerName = "nimbrel";
 constexpr std::string_view kRequestFailed = "The request failed.";
 
-// Defined before any page script runs. The key lives in this closure only.
+// Defined before any page script runs, in the program's own pages only: a document of another
+// origin in the window (about:blank) gets neither the bridge nor the key. The key lives in this
+// closure only.
 constexpr const char* kBridgeScript = R"JS((() => {
-  if (window.__NIMBREL__ || !window.webkit || !window.webkit.messageHandlers) return;
+  if (window.__NIMBREL__ || location.origin !== @ORIGIN@ || !window.webkit || !window.webkit.messageHandlers) return;
   const key = @KEY@;
   const updateFeedUrl = @FEED@;
   const dragAttribute = 'data-nimbrel-drag-region';
@@ -293,9 +295,10 @@ void run_page_request(Shell& shell, std::string_view message, const Reply& reply
 
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
   std::string source = kBridgeScript;
+  source.replace(source.find("@ORIGIN@"), 8, json_text(std::string(kAppOrigin)));
   source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
   source.replace(source.find("@FEED@"), 6, json_text(shell.description.update_feed_url));
-  source.replace(source.find("@INVOKE_URL@"), 12, json_text("app://localhost" + std::string(kInvokePath)));
+  source.replace(source.find("@INVOKE_URL@"), 12, json_text(std::string(kAppOrigin) + std::string(kInvokePath)));
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);

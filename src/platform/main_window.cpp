@@ -63,8 +63,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string_view u = uri ? uri : "";
-  // The window shows the program's own pages only; links elsewhere go through the opener.
-  if (u.starts_with("app://localhost/") || u == "app://localhost" || u.starts_with("about:")) return FALSE;
+  // The window shows the program's own pages only; links elsewhere go through the opener. The
+  // decision does not tell a frame from the window, so about:blank and about:srcdoc are refused to
+  // both: a frame then keeps the empty document it starts with (the page has no frames).
+  if (u.starts_with("app://localhost/") || u == "app://localhost") return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -148,10 +150,11 @@ void create_web_view(Shell& shell) {
   if (!context) throw std::runtime_error("the web view's context could not be created");
   shell.context = context;
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_uri_schemes(shell, context);
 #ifdef NIMBREL_TEST_BUILD
   use_test_update_feed(shell.description);
 #endif
+  // After the test build's feed is known: the page's policy names it.
+  register_uri_schemes(shell, context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_command_channel(shell, content);

@@ -33,6 +33,7 @@ struct Shell {
   AppDescription description;
   AppFolders folders;
   std::string invoke_key;  // 20 characters of Z85 text
+  std::string page_policy;  // the Content-Security-Policy of every page response
   // Every framework command group: the framework's own first, then the plugins in their order.
   std::vector<std::unique_ptr<Plugin>> plugins;
   SetupHook setup;
@@ -69,6 +70,8 @@ std::unique_ptr<Plugin> app_commands();
 
 // The command channel: the script injected at document start and the handler behind it.
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager);
+// The origin of the program's own pages, served by the app:// scheme.
+inline constexpr std::string_view kAppOrigin = "app://localhost";
 // Where the page POSTs large requests on its own scheme, the request's text as the body.
 inline constexpr std::string_view kInvokePath = "/invoke";
 inline constexpr std::string_view kInvalidKey = "Invalid invoke key";
@@ -84,6 +87,9 @@ void run_page_request(Shell& shell, std::string_view message, const Reply& reply
 std::string reply_text(PendingReply::Kind kind, const std::string& payload, const std::string& detail_json);
 // The app:// scheme (embedded front end) and the asset:// scheme ($APPCACHE only).
 void register_uri_schemes(Shell& shell, WebKitWebContext* context);
+// The Content-Security-Policy of the program's pages, made from the embedded entry page and the
+// update feed's address.
+std::string page_policy(const Shell& shell);
 
 #ifdef NIMBREL_TEST_BUILD
 // WebDriver may drive the one web view; the view must then be built for automation.

@@ -33,29 +33,30 @@ const char* mime_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
+// `policy`, when not empty, is the page's Content-Security-Policy.
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status, const char* mime,
-            bool cross_origin) {
+            bool cross_origin, const std::string& policy = {}) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
 }
 
-void finish_bytes(WebKitURISchemeRequest* request, std::string body, int status, const char* mime, bool cross_origin) {
+void finish_bytes(WebKitURISchemeRequest* request, std::string body, int status, const char* mime, bool cross_origin,
+                  const std::string& policy = {}) {
   auto* heap = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  finish(request, stream, gint64(g_bytes_get_size(bytes)), status, mime, cross_origin);
+  finish(request, stream, gint64(g_bytes_get_size(bytes)), status, mime, cross_origin, policy);
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
-
-constexpr std::string_view kAppOrigin = "app://localhost";
 
 // The answer to a command the page POSTed: the reply's text as the response's body.
 class SchemeReply final : public PendingReply {
@@ -115,17 +116,18 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto body = load_embedded_asset(shell.description.assets, path);
-  // Routes of the page have no file of their own: the entry page runs the router.
-  if (!body && path.rfind('.') < path.rfind('/')) {
+  // Routes of the page ("/project") have no file of their own: the entry page runs the router. A
+  // name with a dot in its last segment asks for a file, and a missing file stays missing.
+  if (!body && path.find('.', path.rfind('/') + 1) == std::string::npos) {
     path = "/index.html";
     body = load_embedded_asset(shell.description.assets, path);
   }
   if (!body) {
-    finish_bytes(request, "Not found", 404, "text/plain", false);
+    finish_bytes(request, "Not found", 404, "text/plain", false, shell.page_policy);
     return;
   }
   if (path == "/") path = "/index.html";
-  finish_bytes(request, std::move(*body), 200, mime_type_for(path), false);
+  finish_bytes(request, std::move(*body), 200, mime_type_for(path), false, shell.page_policy);
 }
 
 std::optional<std::string> real_path(const std::string& path) {
@@ -192,6 +194,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_uri_schemes(Shell& shell, WebKitWebContext* context) {
+  shell.page_policy = page_policy(shell);
   webkit_web_context_register_uri_scheme(context, "app", serve_app, &shell, nullptr);
   webkit_web_context_register_uri_scheme(context, "asset", serve_asset, &shell, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
