@@ -25,9 +25,10 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 9);
  * in which the condition first held.
  */
 function arm(app, eventKind, condition) {
+  // The condition goes into the script's own text: the page's policy allows no evaluation of strings.
   return app.exec(
-    `const [kind, condition] = arguments;
-     const holds = new Function(condition);
+    `const [kind] = arguments;
+     const holds = () => { ${condition} };
      window.__benchWait = new Promise((done) => {
        let start = null;
        document.addEventListener(kind, (e) => { start = e.timeStamp; }, { capture: true, once: true });
@@ -35,8 +36,7 @@ function arm(app, eventKind, condition) {
        requestAnimationFrame(check);
      });
      return null;`,
-    eventKind,
-    condition
+    eventKind
   );
 }
 
