@@ -41,7 +41,10 @@ describe('author identity rules', () => {
     ['  Ana  ', 'Ana'],
     ['x'.repeat(70), 'x'.repeat(64)],
     [' ' + 'y'.repeat(64) + 'z ', 'y'.repeat(64)],
-    ['😀'.repeat(65), '😀'.repeat(64)]
+    ['😀'.repeat(65), '😀'.repeat(64)],
+    // Never cut inside a joined emoji (five code points) or between a letter and its accent.
+    ['x'.repeat(61) + '👨‍👩‍👧', 'x'.repeat(61)],
+    ['x'.repeat(63) + 'e\u0301', 'x'.repeat(63)]
   ])('cleans the name %j', (text, name) => {
     expect(cleanAuthorName(text)).toBe(name);
   });

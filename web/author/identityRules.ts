@@ -1,3 +1,5 @@
+import { codePoints, cutToLength } from '../document';
+
 export const authorNameMaxLength = 64;
 
 const SECRET_PATTERN = /^[0-9a-f]{32}$/;
@@ -12,9 +14,9 @@ export function normalizeSecret(text: string): string {
   return text.replace(/\s+/g, '').toLowerCase();
 }
 
-/** The name as stored: trimmed, at most 64 characters (a character is never cut in half). */
+/** The name as stored: trimmed, at most 64 code points, cut between whole characters. */
 export function cleanAuthorName(text: string): string {
-  return Array.from(text.trim()).slice(0, authorNameMaxLength).join('');
+  return cutToLength(text.trim(), authorNameMaxLength, codePoints);
 }
 
 /** 16 random bytes as 32 lowercase hex characters. */

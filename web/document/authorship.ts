@@ -1,6 +1,7 @@
 // Who worked on a roster: the rules by which the store enters the user into the document's
 // authors lists and keeps the names of the authors it references.
 
+import { codePoints, cutToLength } from './characters';
 import { creditMaxLength } from './limits';
 import type { ProjectDocument, PublicAuthorId } from './schema';
 
@@ -82,8 +83,8 @@ export function removeAuthor(doc: ProjectDocument, id: PublicAuthorId): void {
   }
 }
 
-/** A credit as typed: trimmed and cut to its first 64 characters (not UTF-16 units). */
+/** A credit as typed: trimmed and cut to at most 64 code points (not UTF-16 units), between whole characters. */
 export function creditText(typed: string): string {
-  return Array.from(typed.trim()).slice(0, creditMaxLength).join('');
+  return cutToLength(typed.trim(), creditMaxLength, codePoints);
 }
 

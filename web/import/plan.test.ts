@@ -1,7 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { createProject, defaultStats } from '../document';
+import { createProject, cutToLength, defaultStats, nameMaxLength } from '../document';
+import { seededRandom } from '../document/seededRandom';
 import type { Monster, ProjectDocument } from '../document';
-import { uniqueName, sanitizeAuthorIds } from './names';
+import { NameBook, sanitizeAuthorIds, sanitizeAuthorNames } from './names';
 import { buildEggImport, collectImportTrees, findNameMatches, planOverflow, resolveNameMatches } from './plan';
 
 function monster(id: number, name: string, links: number[] = [], extra: Partial<Monster> = {}): Monster {
@@ -56,11 +57,69 @@ describe('uniqueName', () => {
     [`${'C'.repeat(31)}😀`, [], `${'C'.repeat(31)}😀`],
     // The cut before the suffix would fall inside the emoji: the whole character goes instead.
     [`${'D'.repeat(25)}😀x`, [`${'D'.repeat(25)}😀x`], `${'D'.repeat(25)} (new)`],
-    [`${'E'.repeat(24)}😀x`, [`${'E'.repeat(24)}😀x`], `${'E'.repeat(24)}😀 (new)`]
+    [`${'E'.repeat(24)}😀x`, [`${'E'.repeat(24)}😀x`], `${'E'.repeat(24)}😀 (new)`],
+    // Nor inside a joined emoji, nor between a letter and its accent.
+    [`${'F'.repeat(20)}👨‍👩‍👧`, [`${'F'.repeat(20)}👨‍👩‍👧`], `${'F'.repeat(20)} (new)`],
+    [`${'G'.repeat(25)}e\u0301`, [`${'G'.repeat(25)}e\u0301`], `${'G'.repeat(25)} (new)`],
+    [`${'H'.repeat(24)}e\u0301`, [`${'H'.repeat(24)}e\u0301`], `${'H'.repeat(24)}e\u0301 (new)`]
   ])('%s against %j', (name, taken, expected) => {
-    const result = uniqueName(name, new Set(taken));
+    const result = new NameBook(new Set(taken)).take(name);
     expect(result).toBe(expected);
-    expect(result).not.toMatch(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/);
+    expect(result).not.toMatch(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]|\u200d \(/);
+  });
+
+  /** The names as they were worked out before the book remembered its searches: each from "(new)" on. */
+  function searchedFromStart(name: string, taken: Set<string>): string {
+    if (!taken.has(name)) return name;
+    for (let n = 1; ; n++) {
+      const suffix = n === 1 ? ' (new)' : ` (new ${n})`;
+      const candidate = cutToLength(name, nameMaxLength - suffix.length).trimEnd() + suffix;
+      if (!taken.has(candidate)) return candidate;
+    }
+  }
+
+  // Long names that share their start share suffixed names too, at some widths of the number.
+  test.each([1, 2, 3])('seed %i: the book hands out the names a search from the start would', (seed) => {
+    const random = seededRandom(seed);
+    const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
+    const stems = ['Tovi', 'Tovi (new)', 'A'.repeat(24), `${'A'.repeat(24)}B`, `${'A'.repeat(23)} CD`, `${'A'.repeat(22)}😀😀`];
+    const taken = new Set(Array.from({ length: 40 }, () => pick(stems) + pick(['', ' (new)', ' (new 2)', ' (new 12)'])));
+    const names = Array.from({ length: 400 }, () => pick(stems));
+    const book = new NameBook(new Set(taken));
+    for (const name of names) {
+      const expected = searchedFromStart(name, taken);
+      taken.add(expected);
+      expect(book.take(name)).toBe(expected);
+    }
+  });
+
+  test.each([
+    ['a short name', 'Tovi'],
+    ['a name at the limit', 'N'.repeat(nameMaxLength)]
+  ])('16,000 records of %s cost a few lookups each', (_, name) => {
+    let lookups = 0;
+    const taken = new (class extends Set<string> {
+      has(value: string): boolean {
+        lookups++;
+        return super.has(value);
+      }
+    })([name]);
+    const book = new NameBook(taken);
+    const names = Array.from({ length: 16_000 }, () => book.take(name));
+    expect(names.slice(0, 3)).toEqual([cutToLength(name, nameMaxLength - 6) + ' (new)', ...[2, 3].map((n) => cutToLength(name, nameMaxLength - 8) + ` (new ${n})`)]);
+    expect(names.at(-1)).toBe(cutToLength(name, nameMaxLength - 12) + ' (new 16000)');
+    expect(new Set(names).size).toBe(16_000);
+    expect(lookups).toBeLessThan(3 * 16_000);
+  });
+
+  test.each([
+    ['a surrogate pair', `${'a'.repeat(63)}😀`, 'a'.repeat(63)],
+    ['a joined emoji', `${'b'.repeat(60)}👨‍👩‍👧`, 'b'.repeat(60)],
+    ['a letter and its accent', `${'c'.repeat(63)}e\u0301`, 'c'.repeat(63)],
+    ['whole characters that fit', `  ${'d'.repeat(56)}👨‍👩‍👧  `, `${'d'.repeat(56)}👨‍👩‍👧`]
+  ])('an imported author name is cut to 64 code units between whole characters: %s', (_, name, kept) => {
+    const id = 'a'.repeat(64);
+    expect(sanitizeAuthorNames({ [id]: name }, new Set([id]))).toEqual({ [id]: kept });
   });
 
   test('author ids are public ids, once each', () => {

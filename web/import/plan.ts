@@ -38,7 +38,7 @@ import type {
 } from '../document';
 import { treeMembersIn } from '../evolution/trees';
 import { sanitizeMonsterStats } from '../clips/sanitize';
-import { sanitizeAuthorIds, sanitizeAuthorNames, uniqueName } from './names';
+import { NameBook, sanitizeAuthorIds, sanitizeAuthorNames } from './names';
 
 type Raw = Record<string, unknown>;
 
@@ -474,14 +474,13 @@ export function buildEggImport(
   });
   const eggSprites = eggs.map((egg) => allocate(runStart(ownValue(egg.raw, 'baseSpriteId'), eggRunSize), eggRunSize));
 
-  const takenMonsterNames = new Set(target.monster.map((monster) => monster.name));
+  const monsterNames = new NameBook(new Set(target.monster.map((monster) => monster.name)));
   const catalog = target.statCatalog;
   const catalogByKey = new Map<string, StatDef>();
   for (const def of catalog) if (!catalogByKey.has(def.key)) catalogByKey.set(def.key, def);
   const newMonsters: Monster[] = created.map((monster, i) => {
     const id = context.idMap.get(monster.id)!;
-    const name = uniqueName(monster.name, takenMonsterNames);
-    takenMonsterNames.add(name);
+    const name = monsterNames.take(monster.name);
     if (name !== monster.name) warnings.monstersRenamed.push(`${orUntitled(monster.name)} → ${name}`);
     const rawStats = ownValue(monster.raw, 'stats');
     const sourceStats: Raw = isPlainObject(rawStats) ? rawStats : {};
@@ -570,10 +569,9 @@ export function buildEggImport(
     if (links.length > 0 || setDefault !== null || authors.length > 0) grafts.push({ existingId, links, setDefault, authors });
   }
 
-  const takenEggNames = new Set(target.eggs.map((egg) => egg.name));
+  const eggNames = new NameBook(new Set(target.eggs.map((egg) => egg.name)));
   const newEggs: Egg[] = eggs.map((egg, k) => {
-    const name = uniqueName(egg.name, takenEggNames);
-    takenEggNames.add(name);
+    const name = eggNames.take(egg.name);
     if (name !== egg.name) warnings.eggsRenamed.push(`${orUntitled(egg.name)} → ${name}`);
     const hatch = ownValue(egg.raw, 'hatchMonsterId');
     const hatchMonsterId = isWholeIn(hatch, 0) ? (context.idMap.get(hatch) ?? null) : null;

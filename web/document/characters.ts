@@ -1,0 +1,29 @@
+// Texts are cut between whole characters as the user sees them (grapheme clusters), never leaving
+// half a surrogate pair, part of a joined emoji or a letter without its accent. Lengths count
+// UTF-16 code units, as the window's text fields count them against their limits, unless a rule
+// counts code points.
+
+const characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+/** A text's length in code points. */
+export function codePoints(text: string): number {
+  let count = 0;
+  for (const _ of text) count++;
+  return count;
+}
+
+const codeUnits = (text: string) => text.length;
+
+/** The longest start of the text made of whole characters whose length, as `measure` counts it, is at most `max`. */
+export function cutToLength(text: string, max: number, measure: (text: string) => number = codeUnits): string {
+  // A text is never shorter in code units than in code points.
+  if (text.length <= max) return text;
+  let length = 0;
+  let end = 0;
+  for (const { segment } of characters.segment(text)) {
+    length += measure(segment);
+    if (length > max) break;
+    end += segment.length;
+  }
+  return text.slice(0, end);
+}
