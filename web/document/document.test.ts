@@ -160,10 +160,15 @@ describe('monster sprite readers', () => {
   });
 });
 
-test('createCondition starts on the first variable, at its minimum for counts', () => {
+test('createCondition starts on the first variable offered, at its minimum for counts', () => {
   const doc = createProject();
-  expect(createCondition(doc.conditionVariables)).toEqual({ variableId: 'careMistakes', op: '=', value: 0 });
-  expect(createCondition([{ id: 'x', name: 'X', kind: 'number', min: 4, max: 9 }])!.value).toBe(4);
-  expect(createCondition([{ id: 'b', name: 'B', kind: 'background', min: 2, max: 9 }])!.value).toBe(0);
-  expect(createCondition([])).toBeNull();
+  const background = { id: 'b', name: 'B', kind: 'background', min: 2, max: 9 } as const;
+  const count = { id: 'x', name: 'X', kind: 'number', min: 4, max: 9 } as const;
+  expect(createCondition(doc.conditionVariables, 0)).toEqual({ variableId: 'careMistakes', op: '=', value: 0 });
+  expect(createCondition([count], 0)!.value).toBe(4);
+  expect(createCondition([background], 1)).toEqual({ variableId: 'b', op: '=', value: 0 });
+  // Without a background, a background variable is passed over, or nothing is added.
+  expect(createCondition([background, count], 0)!.variableId).toBe('x');
+  expect(createCondition([background], 0)).toBeNull();
+  expect(createCondition([], 1)).toBeNull();
 });

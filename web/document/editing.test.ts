@@ -197,6 +197,36 @@ describe('evolution edits', () => {
     expect(condition().variableId).toBe('traited');
   });
 
+  // A condition naming no background would be dropped by the next open: the user's own edit never makes one.
+  test('without a background, a condition cannot take the background variable until one is added', () => {
+    const s = withLink();
+    const condition = () => s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0];
+    expect(steps(s, () => s.updateConditionVariable(0, 0, 0, 0, 'currentBackground')).steps).toBe(0);
+    expect(condition().variableId).toBe('careMistakes');
+    s.addBackground();
+    s.updateConditionVariable(0, 0, 0, 0, 'currentBackground');
+    expect(condition()).toEqual({ variableId: 'currentBackground', op: '=', value: 0 });
+    const reopened = new ProjectStore();
+    reopened.load(JSON.parse(s.serialize()), null);
+    expect(reopened.serialize()).toBe(s.serialize());
+  });
+
+  test('a new condition passes over a first variable that is the background one until a background exists', () => {
+    const s = withLink();
+    const doc = JSON.parse(s.serialize());
+    const isBackground = (variable: { kind?: string }) => variable.kind === 'background';
+    doc.conditionVariables = [...doc.conditionVariables.filter(isBackground), { id: 'x', name: 'X', kind: 'number', min: 3, max: 9 }];
+    doc.monster[0].evoLinks[0].conditionSets[0].conditions = [];
+    s.load(doc, null);
+    s.addCondition(0, 0, 0);
+    s.addBackground();
+    s.addCondition(0, 0, 0);
+    expect(s.data.monster[0].evoLinks[0].conditionSets[0].conditions).toEqual([
+      { variableId: 'x', op: '=', value: 3 },
+      { variableId: 'currentBackground', op: '=', value: 0 }
+    ]);
+  });
+
   test('out-of-range targets change nothing and record nothing', () => {
     const s = withLink();
     for (const run of [

@@ -102,9 +102,17 @@ export function createConditionSet(): ConditionSet {
   return { conditions: [] };
 }
 
-/** Null when the document has no condition variables: callers then add nothing. */
-export function createCondition(conditionVariables: readonly ConditionVariable[]): Condition | null {
-  const first = conditionVariables[0];
+/**
+ * A condition takes a background variable only while the roster has a background: its value would
+ * name none, and the next open would drop the condition.
+ */
+export function offersVariable(variable: ConditionVariable, backgroundCount: number): boolean {
+  return variable.kind !== 'background' || backgroundCount > 0;
+}
+
+/** On the first variable offered; null when none is, and callers then add nothing. */
+export function createCondition(conditionVariables: readonly ConditionVariable[], backgroundCount: number): Condition | null {
+  const first = conditionVariables.find((variable) => offersVariable(variable, backgroundCount));
   if (!first) return null;
   return { variableId: first.id, op: '=', value: first.kind === 'number' ? first.min : 0 };
 }

@@ -15,7 +15,8 @@ import {
   createMonster,
   createQuestBattle,
   createQuestStage,
-  newMonsterColor
+  newMonsterColor,
+  offersVariable
 } from './factories';
 import { backgroundCap, battleCap, eggCap, enemyStage, questStageCap } from './limits';
 import { resolveConditionMax } from './readers';
@@ -387,11 +388,11 @@ export class ProjectStore extends ProjectStoreCore {
     this.commit();
   }
 
-  /** False when out of range or when the document has no condition variables. */
+  /** False when out of range or when the document offers no condition variable. */
   addCondition(monsterId: number, linkIndex: number, setIndex: number): boolean {
     const set = this.#set(monsterId, linkIndex, setIndex);
     if (!set) return false;
-    const condition = createCondition(this.doc.conditionVariables);
+    const condition = createCondition(this.doc.conditionVariables, this.doc.backgrounds.length);
     if (!condition) return false;
     set.conditions.push(condition);
     this.stampLink(monsterId, linkIndex);
@@ -407,7 +408,7 @@ export class ProjectStore extends ProjectStoreCore {
     this.commit();
   }
 
-  /** Changes a condition's variable and fits its value to the new variable; the operator stays. */
+  /** Changes a condition's variable and fits its value to the new variable; the operator stays. A variable not offered changes nothing. */
   updateConditionVariable(
     monsterId: number,
     linkIndex: number,
@@ -418,7 +419,7 @@ export class ProjectStore extends ProjectStoreCore {
     const doc = this.doc;
     const condition = this.#set(monsterId, linkIndex, setIndex)?.conditions[conditionIndex];
     const variable = doc.conditionVariables.find((entry) => entry.id === variableId);
-    if (!condition || !variable) return;
+    if (!condition || !variable || !offersVariable(variable, doc.backgrounds.length)) return;
     condition.variableId = variableId;
     const value = condition.value;
     if (variable.kind === 'boolean') {
