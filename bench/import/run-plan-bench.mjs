@@ -67,7 +67,7 @@ async function importRound(app, source, eggs) {
   await app.answerDialogs([source]);
   await menu(app, 'File', 'Import from .nmbr file…');
   const picker = await until(app, `const b = window.__bench; return b.drawn && b.clicked ? b.drawn - b.clicked : null`, 'the picker drawn');
-  await app.exec(`for (const box of document.querySelectorAll('[role=dialog] .import-row input')) box.click();`);
+  await app.exec(`for (const box of document.querySelectorAll('[role=dialog] .import-row')) box.click();`);
   await until(app, `return document.querySelector('.import-count')?.textContent === '${eggs} selected'`, 'the eggs ticked');
   await (await find(app, `//*[@role='dialog']//button[${hasText('Import')}]`, 'Import')).click();
   await until(app, `return performance.getEntriesByName('egg-import:planned').length > 0`, 'the plan');
