@@ -58,11 +58,19 @@ std::string invalid_args_sentence(std::string_view key, std::string_view command
 
 namespace {
 
+// Deeper arguments than any command takes are refused whole: every walk of them (the conversion
+// below, a copy, an event's payload written out) recurses once per level.
+constexpr int kMaxDepth = 128;
+
+// Raised where the arguments nest deeper than kMaxDepth.
+struct TooDeep {};
+
 // One parsed value of the page's text as the readers take it, with the repeated keys of nested
 // objects noted under the argument they belong to, as the parse below notes them.
-json from_dom(simdjson::dom::element element, const std::string* top_key, std::set<std::string>& duplicated) {
+json from_dom(simdjson::dom::element element, const std::string* top_key, std::set<std::string>& duplicated, int depth) {
   switch (element.type()) {
     case simdjson::dom::element_type::OBJECT: {
+      if (depth > kMaxDepth) throw TooDeep{};
       json object = json::object();
       std::set<std::string_view> seen;
       const simdjson::dom::object fields(element);
@@ -70,14 +78,15 @@ json from_dom(simdjson::dom::element element, const std::string* top_key, std::s
         const std::string key(field.key);
         if (!seen.insert(field.key).second && top_key) duplicated.insert(*top_key);
         // A repeated key keeps its last value, as a plain parse does.
-        object[key] = from_dom(field.value, top_key ? top_key : &key, duplicated);
+        object[key] = from_dom(field.value, top_key ? top_key : &key, duplicated, depth + 1);
       }
       return object;
     }
     case simdjson::dom::element_type::ARRAY: {
+      if (depth > kMaxDepth) throw TooDeep{};
       json array = json::array();
       const simdjson::dom::array items(element);
-      for (const auto item : items) array.push_back(from_dom(item, top_key, duplicated));
+      for (const auto item : items) array.push_back(from_dom(item, top_key, duplicated, depth + 1));
       return array;
     }
     case simdjson::dom::element_type::STRING: return std::string(std::string_view(element));
@@ -95,16 +104,25 @@ json from_dom(simdjson::dom::element element, const std::string* top_key, std::s
 }
 
 // The plain parse: slower by far on large texts, but it takes every text the page may send
-// (integers beyond 64 bits, any depth); it decides wherever the fast parser declines.
+// (integers beyond 64 bits); it decides wherever the fast parser declines.
 RequestArgs parse_plainly(std::string_view json_text) {
   RequestArgs out;
   // One set of seen keys per open object; depth 1 is the arguments object itself.
   std::vector<std::set<std::string>> seen;
   std::string top_key;
+  int open = 0;
   json::parser_callback_t track = [&](int depth, json::parse_event_t event, json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start: seen.emplace_back(); break;
-      case json::parse_event_t::object_end: seen.pop_back(); break;
+      case json::parse_event_t::object_start:
+        seen.emplace_back();
+        [[fallthrough]];
+      case json::parse_event_t::array_start:
+        if (++open > kMaxDepth) throw TooDeep{};
+        break;
+      case json::parse_event_t::object_end:
+        seen.pop_back();
+        [[fallthrough]];
+      case json::parse_event_t::array_end: --open; break;
       case json::parse_event_t::key: {
         const auto key = parsed.get<std::string>();
         if (depth == 1) top_key = key;
@@ -120,18 +138,42 @@ RequestArgs parse_plainly(std::string_view json_text) {
   return out;
 }
 
+// The plain parser would end the text at a NUL and take what came before it; no JSON text holds
+// one unescaped, whichever parser reads it.
+bool readable_text(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && simdjson::validate_utf8(text.data(), text.size());
+}
+
+RequestArgs parse_arguments(std::string_view json_text) {
+  RequestArgs out;
+  if (!readable_text(json_text)) {
+    out.object = json();
+    return out;
+  }
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  try {
+    const auto error = parser.parse(json_text.data(), json_text.size()).get(root);
+    if (error == simdjson::DEPTH_ERROR) throw TooDeep{};
+    if (error != simdjson::SUCCESS) return parse_plainly(json_text);
+    out.object = from_dom(root, nullptr, out.duplicated_keys_under, 1);
+  } catch (const TooDeep&) {
+    out = RequestArgs{json(), {}};
+  }
+  return out;
+}
+
 }  // namespace
 
 RequestArgs parse_request_args(std::string_view json_text, std::string_view long_key, std::string_view long_text) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  RequestArgs out;
-  if (parser.parse(json_text.data(), json_text.size()).get(root) != simdjson::SUCCESS) {
-    out = parse_plainly(json_text);
-  } else {
-    out.object = from_dom(root, nullptr, out.duplicated_keys_under);
-  }
-  if (!long_key.empty() && out.object && out.object->is_object()) (*out.object)[std::string(long_key)] = std::string(long_text);
+  RequestArgs out = parse_arguments(json_text);
+  if (long_key.empty() || !out.object || !out.object->is_object()) return out;
+  // The text sent apart reads as it would inside the JSON text, where it could not be other
+  // than UTF-8 (a NUL there is an escaped character like any other).
+  if (!simdjson::validate_utf8(long_text.data(), long_text.size()))
+    out = RequestArgs{json(), {}};
+  else
+    (*out.object)[std::string(long_key)] = std::string(long_text);
   return out;
 }
 

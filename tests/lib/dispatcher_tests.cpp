@@ -167,6 +167,75 @@ TEST(Dispatcher, ALongTextSentApartReadsAsTheSameArgument) {
   }
 }
 
+// Arguments nested `levels` deep, the arguments object being the first level, beside a path;
+// `innermost` sits in the deepest array.
+std::string nested(size_t levels, std::string_view innermost = "") {
+  return R"({"path": "/a.nmbr", "deep": )" + std::string(levels - 1, '[') + std::string(innermost) +
+         std::string(levels - 1, ']') + "}";
+}
+
+// A text that is not one JSON value reads as no arguments at all, whichever parser reads it (an
+// integer beyond 64 bits sends it to the plain one) and however the long text travels: the
+// command is refused at its first key and its body never runs.
+TEST(Dispatcher, ArgumentsThatAreNotOneJsonValueAreRefusedOnEveryPath) {
+  using namespace std::string_literals;
+  const std::string bigint = R"(, "n": 18446744073709551616)";
+  const std::string cases[] = {
+      "{\"path\": \"/a.nmbr\"}\0junk"s,
+      "{\"path\": \"/a.nmbr\""s + bigint + "}\0junk"s,
+      "{\"path\": \"/a.nmbr\"}\0"s,
+      "{\"path\": \"/a\0.nmbr\"}"s,
+      "{\"path\": \"/a\0.nmbr\""s + bigint + "}",
+      R"({"path": "/a.nmbr"} junk)",
+      R"({"path": "/a.nmbr")" + bigint + "} junk",
+      "{\"path\": \"/a\xff.nmbr\"}",
+      "{\"path\": \"/a\xff.nmbr\"" + bigint + "}",
+      nested(129),
+      nested(129, "18446744073709551616"),
+      nested(50'000),
+      nested(50'000, "18446744073709551616"),
+  };
+  const std::string document = "{}";
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args.substr(0, 60));
+    Answer a;
+    a.known = dispatch_with(kShapes, {"save_project", args, false, "projectJson", document}, [&](const CommandReply& r) {
+      ++a.answers;
+      a.reply = r;
+    });
+    EXPECT_EQ(a.answers, 1);
+    EXPECT_EQ(a.reply.value, "invalid args `path` for command `save_project`: command save_project missing required key path");
+  }
+}
+
+TEST(Dispatcher, ArgumentsNestAsDeepAsTheLimitWhicheverParserReadsThem) {
+  for (const std::string_view innermost : {"", "18446744073709551616"}) {
+    SCOPED_TRACE(innermost);
+    const Answer a = call("save_project", nested(128, innermost).replace(1, 0, R"("projectJson": "{}", )"));
+    EXPECT_TRUE(a.reply.ok) << a.reply.value;
+  }
+}
+
+// The text sent apart is read as it would be inside the JSON text: UTF-8 or refused, a NUL being
+// a character like any other (inside the JSON text it is the escape \u0000).
+TEST(Dispatcher, ALongTextSentApartIsReadAsTheJsonTextWouldBe) {
+  const auto apart = [](std::string_view text) {
+    Answer a;
+    dispatch_with(kShapes, {"save_project", R"({"path": "/a.nmbr"})", false, "projectJson", text}, [&](const CommandReply& r) {
+      ++a.answers;
+      a.reply = r;
+    });
+    return a;
+  };
+  const std::string with_nul("{\"a\":\"\0\"}", 9);
+  EXPECT_EQ(apart(with_nul).reply.value, call("save_project", R"({"path": "/a.nmbr", "projectJson": "{\"a\":\"\u0000\"}"})").reply.value);
+  for (const std::string_view text : {"{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}", "{\"a\":\"\xc3\"}"}) {
+    const Answer a = apart(text);
+    EXPECT_EQ(a.answers, 1);
+    EXPECT_EQ(a.reply.value, "invalid args `path` for command `save_project`: command save_project missing required key path");
+  }
+}
+
 TEST(Dispatcher, NamesMatchExactlyOrNotAtAll) {
   for (const char* name : {"Save_project", "save_project ", "", "save", "save_project\n"}) {
     const Answer a = call(name, R"({"path": "p", "projectJson": "{}"})");
