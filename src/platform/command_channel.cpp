@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/error_wording.h"
+#include "lib/page_request.h"
 #include "platform/shell.h"
 
 namespace nimbrel::platform {
@@ -25,22 +26,34 @@ constexpr const char* kBridgeScript = R"JS((() => {
   const updateFeedUrl = @FEED@;
   const dragAttribute = 'data-nimbrel-drag-region';
   const channel = window.webkit.messageHandlers.nimbrel;
+  // Captured before any page script runs: the key passes through these and nothing else, so a
+  // page script that wraps a global function or prototype method never sees it.
   const post = channel.postMessage.bind(channel);
+  const fetchApp = window.fetch.bind(window);
+  const bare = (fields) => Object.assign(Object.create(null), fields);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const entries = Object.entries;
+  const prototypeOf = Object.getPrototypeOf;
   const invokeUrl = @INVOKE_URL@;
+  const keyHeader = @KEY_HEADER@;
   const largeRequest = 1 << 16;
   const listeners = new Map();
   let nextListener = 1;
 
   // One string per request: "J" (or "B" for raw bytes), the key, the name as a JSON string, then
   // the arguments' JSON text, which reaches the command handler as it is (but see frame). A large
-  // request (a document sent for saving) travels as the body of a POST to the page's own scheme: the page
-  // hands over its bytes, where a script message would copy the text through a serialisation on
-  // each side. Its reply comes back as the response's body. Every other request, whose reply may
-  // be large (a document read for opening), stays a script message: its reply arrives in one
-  // piece, where a response's body arrives in small pieces.
+  // request (a document sent for saving) travels as the body of a POST to the page's own scheme,
+  // with the key in a header as well: the page hands over its bytes, where a script message would
+  // copy the text through a serialisation on each side. Its reply comes back as the response's
+  // body. Every other request, whose reply may be large (a document read for opening), stays a
+  // script message: its reply arrives in one piece, where a response's body arrives in small
+  // pieces. The fetch's options have no prototype: a getter that a page script put on
+  // Object.prototype would be asked for the options it looks up, and see the headers.
   function send(message) {
     if (message.length < largeRequest) return post(message);
-    return fetch(invokeUrl, { method: 'POST', body: message, cache: 'no-store', redirect: 'error' }).then(
+    const init = bare({ method: 'POST', body: message, cache: 'no-store', redirect: 'error', headers: bare({ [keyHeader]: key }) });
+    return fetchApp(invokeUrl, init).then(
       (r) => r.text(),
       (e) => Promise.reject(String(e && e.message ? e.message : e))
     );
@@ -52,18 +65,18 @@ constexpr const char* kBridgeScript = R"JS((() => {
   // text costs more than carrying it, on both sides. A text that is not well formed would not
   // arrive as it is, and goes in the JSON text, escaped.
   function frame(name, args, bytes) {
-    const head = key + JSON.stringify(name);
+    const head = key + stringify(name);
     if (bytes) return 'B' + head;
     const long = longTextKey(args);
-    if (long === null) return 'J' + head + (JSON.stringify(args) ?? 'null');
+    if (long === null) return 'J' + head + (stringify(args) ?? 'null');
     const { [long]: text, ...rest } = args;
-    return 'L' + head + JSON.stringify(rest) + '\n' + JSON.stringify(long) + text;
+    return 'L' + head + stringify(rest) + '\n' + stringify(long) + text;
   }
 
   function longTextKey(args) {
-    const proto = args === null || typeof args !== 'object' ? undefined : Object.getPrototypeOf(args);
+    const proto = args === null || typeof args !== 'object' ? undefined : prototypeOf(args);
     if ((proto !== Object.prototype && proto !== null) || 'toJSON' in args) return null;
-    for (const [name, value] of Object.entries(args))
+    for (const [name, value] of entries(args))
       if (name !== '' && typeof value === 'string' && value.length >= largeRequest && value.isWellFormed?.()) return name;
     return null;
   }
@@ -79,7 +92,7 @@ constexpr const char* kBridgeScript = R"JS((() => {
     return sent.then((text) => {
       // "T" then a text the command answered as it is; otherwise the JSON envelope.
       if (text.charCodeAt(0) === 84) return text.slice(1);
-      const r = JSON.parse(text);
+      const r = parse(text);
       if (r.ok) return r.value;
       // Data beside the sentence rides on an Error whose message is the sentence.
       return Promise.reject(r.detail === undefined ? r.error : Object.assign(new Error(r.error), { detail: r.detail }));
@@ -155,53 +168,9 @@ class ScriptReply final : public PendingReply {
   JSCContext* context_;
 };
 
-// One request as the bridge script frames it.
-struct Request {
-  std::string name;
-  std::string_view args_text;  // the arguments' JSON text, inside the message's text
-  bool bytes = false;
-  std::string long_key;        // the key of a long text sent apart, or empty
-  std::string_view long_text;  // that text, inside the message's text
-};
-
-// The JSON string that starts at `text`; `end` is set past it.
-std::optional<std::string> read_json_string(std::string_view text, size_t& end) {
-  if (text.empty() || text[0] != '"') return std::nullopt;
-  size_t i = 1;
-  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-  if (i >= text.size()) return std::nullopt;
-  const auto value = nlohmann::json::parse(text.substr(0, i + 1), nullptr, false);
-  if (!value.is_string()) return std::nullopt;
-  end = i + 1;
-  return value.get<std::string>();
-}
-
-std::optional<Request> read_request(std::string_view text, const std::string& key) {
-  const size_t name_start = 1 + key.size();
-  if (text.size() <= name_start || (text[0] != 'J' && text[0] != 'B' && text[0] != 'L') ||
-      text.substr(1, key.size()) != key)
-    return std::nullopt;
-  size_t end = 0;
-  auto name = read_json_string(text.substr(name_start), end);
-  if (!name) return std::nullopt;
-  Request r{std::move(*name), text.substr(name_start + end), text[0] == 'B'};
-  if (text[0] == 'L') {
-    const size_t line = r.args_text.find('\n');
-    if (line == std::string_view::npos) return std::nullopt;
-    const std::string_view after = r.args_text.substr(line + 1);
-    auto long_key = read_json_string(after, end);
-    if (!long_key || long_key->empty()) return std::nullopt;
-    r.long_key = std::move(*long_key);
-    r.long_text = after.substr(end);
-    r.args_text = r.args_text.substr(0, line);
-  }
-  if (r.args_text.empty()) r.args_text = "{}";
-  return r;
-}
-
 // Framework commands: "plugin:<group>|<command>", granted names only, each group found in the
 // shell's one registry and its arguments read like a program command's.
-void run_framework_command(Shell& shell, const Request& request, const Reply& reply) {
+void run_framework_command(Shell& shell, const PageRequest& request, const Reply& reply) {
   const std::string& name = request.name;
   const size_t bar = name.find('|');
   const std::string group = name.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
@@ -227,15 +196,44 @@ void run_framework_command(Shell& shell, const Request& request, const Reply& re
   reply->reject(name + " is not available in this program");
 }
 
+// The head of a message (its kind and the invoke key) when the message is a text no longer than
+// the largest request, else none; read without converting the rest of the text, so that a
+// request without the key is refused before the program copies it, whatever its size. A text
+// that is not well formed (a lone surrogate) would reach the program altered, as another text:
+// the bridge never sends one, and it has no head.
+std::optional<std::string> message_head(JSCValue* message, size_t head_length) {
+  if (!jsc_value_is_string(message)) return std::nullopt;
+  JSCValue* head_of = jsc_context_evaluate(jsc_value_get_context(message),
+                                           "(message, limit, head) => message.length > limit || !message.isWellFormed() ? null : message.slice(0, head)", -1);
+  JSCValue* head = jsc_value_function_call(head_of, JSC_TYPE_VALUE, message, G_TYPE_DOUBLE, double(kLargestRequest),
+                                           G_TYPE_DOUBLE, double(head_length), G_TYPE_NONE);
+  std::optional<std::string> out;
+  if (head && jsc_value_is_string(head)) {
+    std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(head), g_free);
+    out = text.get();
+  }
+  if (head) g_object_unref(head);
+  g_object_unref(head_of);
+  return out;
+}
+
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
-  if (!jsc_value_is_string(message)) {
+  const auto head = message_head(message, 1 + shell.invoke_key.size());
+  if (!head || !carries_invoke_key(*head, shell.invoke_key)) {
     reply->reject(std::string(kInvalidKey));
     return;
   }
-  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(message), g_free);
-  run_page_request(shell, text.get(), reply);
+  // With its length: a NUL inside the text is read like any other character.
+  GBytes* bytes = jsc_value_to_string_as_bytes(message);
+  gsize length = 0;
+  const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+  if (length <= kLargestRequest)
+    run_page_request(shell, std::string_view(text, length), reply);
+  else
+    reply->reject(std::string(kInvalidKey));
+  g_bytes_unref(bytes);
 }
 
 }  // namespace
@@ -255,7 +253,7 @@ std::string reply_text(PendingReply::Kind kind, const std::string& payload, cons
 void run_page_request(Shell& shell, std::string_view message, const Reply& reply) {
   // The request's arguments are read where the message's text lies; a document sent for saving
   // is not copied on its way to the parser.
-  const std::optional<Request> request = read_request(message, shell.invoke_key);
+  const std::optional<PageRequest> request = read_page_request(message, shell.invoke_key);
   if (!request) {
     reply->reject(std::string(kInvalidKey));
     return;
@@ -299,6 +297,7 @@ void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
   source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
   source.replace(source.find("@FEED@"), 6, json_text(shell.description.update_feed_url));
   source.replace(source.find("@INVOKE_URL@"), 12, json_text(std::string(kAppOrigin) + std::string(kInvokePath)));
+  source.replace(source.find("@KEY_HEADER@"), 12, json_text(kInvokeKeyHeader));
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);

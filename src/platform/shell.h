@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/project/project_file.h"
 #include "platform/app.h"
 #include "platform/plugin.h"
 #include "platform/reply.h"
@@ -72,13 +73,18 @@ std::unique_ptr<Plugin> app_commands();
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager);
 // The origin of the program's own pages, served by the app:// scheme.
 inline constexpr std::string_view kAppOrigin = "app://localhost";
-// Where the page POSTs large requests on its own scheme, the request's text as the body.
+// Where the page POSTs large requests on its own scheme, the request's text as the body and the
+// invoke key in a header of its own: WebKit ends the program when asked for a body that holds a
+// blob, which only a request with the key is known never to hold, since the bridge sends texts.
 inline constexpr std::string_view kInvokePath = "/invoke";
+inline constexpr const char* kInvokeKeyHeader = "Nimbrel-Invoke-Key";
 inline constexpr std::string_view kInvalidKey = "Invalid invoke key";
 inline constexpr std::string_view kDroppedRequest = "The request was dropped without an answer.";
-// Runs one request of the page, framed by the bridge script ("J" or "B", the invoke key, the name
-// as a JSON string, the arguments' JSON text), whichever way it came; a request without the
-// key is refused before anything runs.
+// The largest request the page's bridge sends: a document at the project's limit, sent apart as
+// it is, and its framing (the key, the command's name, the path beside it).
+inline constexpr size_t kLargestRequest = kProjectEntryLimit + (1u << 20);
+// Runs one request of the page, framed by the bridge script (see read_page_request), whichever
+// way it came; a request without the key is refused before anything runs.
 void run_page_request(Shell& shell, std::string_view message, const Reply& reply);
 // The text an answer travels to the page as: the JSON envelope {ok, value} or {ok, error[,
 // detail]}, so that a rejection reaches the page as the plain error text, or with a detail as an

@@ -1,6 +1,6 @@
 // Test build only: WebDriver automation of the one web view, the commands with which the
-// end-to-end tests answer native file dialogs, and the update feed address they choose. The
-// release build compiles none of this.
+// end-to-end tests answer native file dialogs and learn the invoke key, and the update feed
+// address they choose. The release build compiles none of this.
 #ifdef NIMBREL_TEST_BUILD
 #include <cstdlib>
 #include <utility>
@@ -44,7 +44,7 @@ class TestCommands final : public Plugin {
  public:
   std::string_view group() const override { return "test"; }
 
-  bool handle(Shell&, std::string_view command, const ArgReader& args, const Reply& reply) override {
+  bool handle(Shell& shell, std::string_view command, const ArgReader& args, const Reply& reply) override {
     if (command == "answer_dialogs") {
       const auto* answers = args.optional_value("answers");
       if (!answers || !answers->is_array()) throw InvalidArgument("answers", "expected an array");
@@ -54,6 +54,12 @@ class TestCommands final : public Plugin {
     }
     if (command == "asked_dialogs") {
       reply->resolve(json_text(take_asked_dialogs()));
+      return true;
+    }
+    // The tests frame requests that the page's bridge never sends, to show how the channel reads
+    // them past the key.
+    if (command == "invoke_key") {
+      reply->resolve(json_text(shell.invoke_key));
       return true;
     }
     if (command == "command_times") {

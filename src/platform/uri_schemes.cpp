@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "lib/page_request.h"
 #include "platform/shell.h"
 
 namespace nimbrel::platform {
@@ -89,16 +90,27 @@ bool from_own_page(const Shell& shell, WebKitURISchemeRequest* request) {
          std::string_view(referer).starts_with(std::string(kAppOrigin) + "/");
 }
 
-// The whole body of a request; a body that cannot be read counts as none.
-std::string request_body(WebKitURISchemeRequest* request) {
+// Whether the request carries the invoke key in its header and claims no body past the largest
+// request, checked before the body is asked for: only the bridge knows the key, and the bridge's
+// bodies are texts, where WebKit ends the program when asked for a body that holds a blob.
+bool sent_by_bridge(const Shell& shell, WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* key = headers ? soup_message_headers_get_one(headers, kInvokeKeyHeader) : nullptr;
+  return key && is_invoke_key(key, shell.invoke_key) &&
+         soup_message_headers_get_content_length(headers) <= goffset(kLargestRequest);
+}
+
+// The whole body of a request, or none when it cannot be read or runs past the largest request.
+std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return std::nullopt;
   std::string body;
-  if (!stream) return body;
   char chunk[1 << 16];
   gssize n = 0;
-  while ((n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0) body.append(chunk, size_t(n));
+  while (body.size() <= kLargestRequest && (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0)
+    body.append(chunk, size_t(n));
   g_object_unref(stream);
-  if (n < 0) body.clear();
+  if (n < 0 || body.size() > kLargestRequest) return std::nullopt;
   return body;
 }
 
@@ -109,8 +121,9 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string_view(method) == "POST" && path == kInvokePath) {
     const Reply reply = std::make_shared<SchemeReply>(request);
-    if (from_own_page(shell, request))
-      run_page_request(shell, request_body(request), reply);
+    const auto body = from_own_page(shell, request) && sent_by_bridge(shell, request) ? request_body(request) : std::nullopt;
+    if (body)
+      run_page_request(shell, *body, reply);
     else
       reply->reject(std::string(kInvalidKey));
     return;
