@@ -259,7 +259,7 @@ async function eggImportRoad(app, paths) {
   assert.match(picker, /Ember #0 · 5 monsters/);
   assert.match(picker, /Frost #1 · 4 monsters/);
   for (const egg of ['Ember', 'Frost']) {
-    await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText(egg)}]]//input`, `egg ${egg}`);
+    await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText(egg)}]]`, `egg ${egg}`);
   }
   await until(app, `return document.querySelector('.import-count')?.textContent === '2 selected'`, 'two eggs ticked');
   await shot(app, 'import-picker');
@@ -398,10 +398,10 @@ test('the egg picker at the egg cap, with the longest names', async (t) => {
     await app.answerDialogs([source]);
     await menu(app, 'File', 'Import from .nmbr file…');
     assert.match(await dialogText(app, 'Import Eggs'), /^Import Eggs None selected ✕ Choose which eggs .* You can import up to 2 more eggs\. /);
-    for (const id of [3, 0]) await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText(longName(id))}]]//input`, `egg ${id}`);
+    for (const id of [3, 0]) await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][.//*[${hasText(longName(id))}]]`, `egg ${id}`);
     await until(app, `return document.querySelector('.import-count')?.textContent === '2 selected'`, 'two eggs ticked');
     const locked = await app.exec(
-      `return [...document.querySelectorAll('[role=dialog] [role=option]')].filter((row) => row.querySelector('input').disabled)
+      `return [...document.querySelectorAll('[role=dialog] [role=option]')].filter((row) => row.getAttribute('aria-disabled') === 'true')
          .map((row) => [row.title, getComputedStyle(row).opacity])`
     );
     assert.equal(locked.length, 14);
