@@ -182,7 +182,10 @@ test('the notifications region says each status change once: a search, an add, a
     await heardText(app, 'Showing 1 of 4');
     await click(app, `${panel}//button[${hasText('+ Add')}]`, '+ Add');
     await heardText(app, 'Monster #4 added.');
-    await click(app, `${panel}//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='4']`, 'the new monster');
+    const added = await find(app, `${panel}//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='4']`, 'the new monster');
+    // A click on the selected row would clear the selection that Alt+Up moves.
+    if ((await added.getAttribute('aria-selected')) !== 'true') await clickFree(app, added, 'the new monster');
+    else await app.exec('arguments[0].closest("[role=listbox]").focus()', added);
     await press(app, Key.ALT, Key.ARROW_UP);
     await heardText(app, 'New Monster moved to #3.');
 
