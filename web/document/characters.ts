@@ -14,10 +14,14 @@ export function codePoints(text: string): number {
 
 const codeUnits = (text: string) => text.length;
 
+/** Each of these is one character, one code point and one code unit. */
+const printableAscii = /^[\x20-\x7e]*$/;
+
 /** The longest start of the text made of whole characters whose length, as `measure` counts it, is at most `max`. */
 export function cutToLength(text: string, max: number, measure: (text: string) => number = codeUnits): string {
   // A text is never shorter in code units than in code points.
   if (text.length <= max) return text;
+  if (printableAscii.test(text)) return text.slice(0, max);
   let length = 0;
   let end = 0;
   for (const { segment } of characters.segment(text)) {
