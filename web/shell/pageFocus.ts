@@ -30,17 +30,32 @@ export function focusPageStart(): void {
   if (start) firstTabStop(start)?.focus();
 }
 
+/** The element that holds the focus, if any: read as a panel appears, it is what opened the panel. */
+export function focusedElement(): HTMLElement | null {
+  return nothingFocused() || !(document.activeElement instanceof HTMLElement) ? null : document.activeElement;
+}
+
 /**
- * After a dialog closed: its opener has had the focus back unless it is gone; then the page's
- * start takes it. A dialog fading out keeps the focus until it leaves the page, so this waits
- * for that, a few frames at most.
+ * When `holder` (a pressed control, a closing dialog) has left the page or let the focus go and
+ * nothing holds the focus, gives it to what `next` finds then, else to the page's start. A dialog
+ * fading out keeps the focus until it leaves the page, so this waits for that, a few frames at most.
  */
-export function focusAfterDialog(): void {
-  const closing = document.activeElement?.closest('[role=dialog]') ?? null;
+export function focusWhenLeft(holder: Element | null, next: () => HTMLElement | null | undefined = () => null): void {
   let frames = 60;
   const check = () => {
-    if (closing?.isConnected && closing.contains(document.activeElement) && --frames > 0) requestAnimationFrame(check);
+    if (holder?.isConnected && holder.contains(document.activeElement) && --frames > 0) {
+      requestAnimationFrame(check);
+      return;
+    }
+    if (!nothingFocused()) return;
+    const target = next();
+    if (target?.isConnected) target.focus();
     else focusPageStart();
   };
   requestAnimationFrame(check);
+}
+
+/** After a dialog closed: its opener has had the focus back unless it is gone; then the page's start takes it. */
+export function focusAfterDialog(): void {
+  focusWhenLeft(document.activeElement?.closest('[role=dialog]') ?? null);
 }

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { projectStore } from '../../document';
@@ -51,6 +51,21 @@ describe('MonsterPicker', () => {
     render(MonsterPicker, { open: true, currentId: null, onpick, onPickFromGraph });
     await fireEvent.click(screen.getByRole('button', { name: 'Choose from graph' }));
     expect(onPickFromGraph).toHaveBeenCalledOnce();
+  });
+
+  test('"Choose from graph" hands the focus on to the graph, where the pick goes on', async () => {
+    const graph = document.createElement('button');
+    graph.textContent = 'Graph';
+    document.body.append(graph);
+    try {
+      render(MonsterPicker, { open: true, currentId: null, onpick: vi.fn(), onPickFromGraph: vi.fn(), graphFocus: () => graph });
+      const choose = screen.getByRole('button', { name: 'Choose from graph' });
+      choose.focus();
+      await fireEvent.click(choose);
+      await waitFor(() => expect(document.activeElement).toBe(graph));
+    } finally {
+      graph.remove();
+    }
   });
 
   test('the list is one Tab stop whose keys move the pick; Down from the search reaches the matches; Enter chooses', async () => {

@@ -1,16 +1,10 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { createRawSnippet } from 'svelte';
 import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
+import { observeNoSizes } from './noLayout';
 import RecordList from './RecordList.svelte';
 
-beforeAll(() => {
-  // jsdom has no layout: the list's height binding needs an observer that never reports.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
+beforeAll(observeNoSizes);
 
 afterEach(cleanup);
 
