@@ -2,6 +2,7 @@
 // press, and each one is checked by where the focus is and by the role and name that assistive
 // tools compute for it (WebDriver's computedrole and computedlabel).
 import assert from 'node:assert/strict';
+import { access } from 'node:fs/promises';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
 import { bigTreeColumns, eggRecord, linkRecord, monsterRecord, openSeededProject, stagedTree } from './seededProject.mjs';
@@ -45,14 +46,16 @@ async function pressUntil(app, keys, expected, what) {
   }
 }
 
-/** Presses Tab until the focus meets `expected`; fails after `most` presses. */
-async function tabTo(app, expected, most, what) {
+/** Presses Tab (Shift+Tab with `back`) until the focus meets `expected`; fails after `most` presses. */
+async function tabTo(app, expected, most, what, back = false) {
+  const passed = [];
   for (let i = 1; i <= most; i++) {
-    await press(app, Key.TAB);
+    await (back ? press(app, Key.SHIFT, Key.TAB) : press(app, Key.TAB));
     const now = await focused(app);
     if (Object.entries(expected).every(([k, v]) => (v instanceof RegExp ? v.test(now[k] ?? '') : now[k] === v))) return i;
+    passed.push(now.name);
   }
-  assert.fail(`${what}: not reached within ${most} Tab presses; the focus is ${JSON.stringify(await focused(app))}`);
+  assert.fail(`${what}: not reached within ${most} Tab presses, past ${JSON.stringify(passed)}`);
 }
 
 /** The last dialog's overlay fades out after it closes: until it is gone it takes the clicks. */
@@ -392,5 +395,279 @@ test('the Evolutions graph of a 220-member tree is one Tab stop: the arrows walk
     await press(app, Key.CONTROL, Key.ENTER);
     await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent === 'Monsters'`, 'the Monsters tab');
     await headerIs(app, title, id);
+  });
+});
+
+/** Whether the element the XPath finds first holds the focus. */
+const holdsFocus = `return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue === document.activeElement`;
+
+/** Presses the keys, then waits until the element the XPath finds holds the focus. */
+async function pressTo(app, keys, xpath, what) {
+  if (keys.length > 0) await press(app, ...keys);
+  try {
+    await until(app, holdsFocus, what, xpath);
+  } catch (error) {
+    error.message += `; the focus is on ${await app.exec('return document.activeElement?.outerHTML.slice(0, 200)')}`;
+    throw error;
+  }
+}
+
+/** Presses Tab (Shift+Tab with `back`) until the element the XPath finds holds the focus. */
+async function tabToElement(app, xpath, most, what, back = false) {
+  for (let i = 1; i <= most; i++) {
+    await (back ? press(app, Key.SHIFT, Key.TAB) : press(app, Key.TAB));
+    if (await app.exec(holdsFocus, xpath)) return i;
+  }
+  assert.fail(`${what}: not reached within ${most} presses; the focus is on ${await app.exec('return document.activeElement?.outerHTML.slice(0, 200)')}`);
+}
+
+/** Types into the focused text field in place of its text. */
+async function retype(app, text) {
+  await press(app, Key.CONTROL, 'a');
+  await app.driver.actions().sendKeys(text).perform();
+}
+
+/** The page's shortcuts wait until no dialog is left, also one fading out. */
+const noModal = (app) => until(app, `return !document.querySelector('[aria-modal="true"]')`, 'no dialog left');
+
+const listbox = (name) => `${panel}//*[@role='listbox'][@aria-label=${JSON.stringify(name)}]`;
+const button = (text) => `${panel}//button[${hasText(text)}]`;
+
+test('the main road by keys alone, with the focus checked after every dialog and every control that goes', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-walk', async () => {
+    const path = `${app.xdg.root}/Walk.nmbr`;
+    const saved = `${app.xdg.root}/Walk Saved.nmbr`;
+
+    // The launch page: its start is "New Project", and the menu bar is one Tab stop before it.
+    await pressUntil(app, [], { role: 'button', name: 'New Project' }, 'the launch page start');
+    await tabTo(app, { role: 'menuitem', name: 'File' }, 8, 'the menu bar at first start', true);
+    await tabTo(app, { role: 'button', name: 'New Project' }, 8, 'on to New Project past the window controls');
+    await app.answerDialogs([path]);
+    await pressUntil(app, [Key.ENTER], { role: 'tab', name: 'Overview' }, 'the editor page start');
+
+    // The author, through App → Author Settings…: the menu bar is before the tabs.
+    await tabTo(app, { role: 'menuitem', name: 'File' }, 8, 'the menu bar from the tabs', true);
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'menuitem', name: 'Edit' }, 'the Edit menu');
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'menuitem', name: 'App' }, 'the App menu');
+    await pressUntil(app, [Key.ENTER], { role: 'menuitem', name: 'Author Settings…' }, 'the App menu open');
+    await pressUntil(app, [Key.ENTER], { role: 'dialog', name: 'Author Settings' }, 'Author Settings');
+    await tabTo(app, { role: 'textbox', name: 'Author Name' }, 4, 'the author name');
+    await app.driver.actions().sendKeys('Ana Builder', Key.ENTER).perform();
+    // The dialog's opener, the menu's row, is gone: its menu's trigger takes the focus back.
+    await pressUntil(app, [Key.ESCAPE], { role: 'menuitem', name: 'App' }, 'the App menu after Author Settings');
+    await noModal(app);
+
+    // Ctrl+Tab moves the focus with the selection, also from a tab trigger.
+    for (const name of ['Sprites', 'Eggs', 'Monsters']) await pressUntil(app, [Key.CONTROL, Key.TAB], { role: 'tab', name }, `Ctrl+Tab to ${name}`);
+
+    // Two monsters: Sprout with its colour, Leafling with its stage.
+    await tabToElement(app, button('+ Add'), 10, 'the monsters\' + Add');
+    await press(app, Key.ENTER);
+    await press(app, Key.ENTER);
+    await find(app, `${listbox('Monsters')}//*[@role='option'][@data-record-id='1']`, 'two monsters');
+    await tabTo(app, { role: 'listbox', name: 'Monsters' }, 3, 'the monster list');
+    await pressUntil(app, [Key.ARROW_DOWN], { active: /#0\b|^New Monster/ }, 'the first monster');
+    await headerIs(app, 'New Monster', '#0');
+    await tabTo(app, { role: 'textbox', name: 'Name' }, 6, 'the name field');
+    await retype(app, 'Sprout');
+    await headerIs(app, 'Sprout', '#0');
+    // The swatch is the next stop after the name, a button that opens the chooser on Enter and
+    // Space. The system's chooser is a separate window that WebDriver cannot drive: the test takes
+    // the input's press instead of it, and answers as the chooser would.
+    const swatch = await pressUntil(app, [Key.TAB], { role: 'button', name: 'Change color' }, 'the colour swatch');
+    assert.ok(swatch);
+    await app.exec(`const chooser = document.querySelector('[role=tabpanel]:not([hidden]) input[type=color]');
+      window.__chooserOpened = 0;
+      chooser.addEventListener('click', (e) => { e.preventDefault(); window.__chooserOpened++; });`);
+    await press(app, Key.ENTER);
+    await press(app, Key.SPACE);
+    await until(app, 'return window.__chooserOpened === 2', 'the chooser opened by Enter and by Space');
+    await app.exec(`const chooser = document.querySelector('[role=tabpanel]:not([hidden]) input[type=color]');
+      chooser.value = '#d2a857';
+      chooser.dispatchEvent(new Event('input', { bubbles: true }));
+      chooser.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await until(app, `return getComputedStyle(document.activeElement).backgroundColor === 'rgb(210, 168, 87)'`, 'the chosen colour on the swatch');
+
+    await pressUntil(app, [Key.SHIFT, Key.TAB], { role: 'textbox', name: 'Name' }, 'back to the name');
+    // "← Back" leaves the detail: the list takes the focus on the monster just left.
+    await tabToElement(app, button('← Back'), 4, '← Back', true);
+    await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Monsters', active: /^Sprout\b/ }, 'the list after ← Back');
+    await pressUntil(app, [Key.ARROW_DOWN], { active: /^New Monster\b/ }, 'the second monster');
+    await headerIs(app, 'New Monster', '#1');
+    await tabTo(app, { role: 'textbox', name: 'Name' }, 6, 'the second name field');
+    await retype(app, 'Leafling');
+    await tabToElement(app, `${panel}//*[contains(@class,'app-editor-main')]//select[@id=//label[${hasText('Stage')}]/@for]`, 30, 'the stage');
+    const stageBefore = await app.exec('return document.activeElement.value');
+    await press(app, Key.ARROW_DOWN);
+    await until(app, 'return document.activeElement.value !== arguments[0]', 'another stage', stageBefore);
+    // Ctrl+Shift+Tab from inside the panel: the focus goes with the selection to the tab.
+    await pressUntil(app, [Key.CONTROL, Key.SHIFT, Key.TAB], { role: 'tab', name: 'Eggs' }, 'Ctrl+Shift+Tab from a field');
+    await pressUntil(app, [Key.CONTROL, Key.TAB], { role: 'tab', name: 'Monsters' }, 'back to Monsters');
+
+    // A third monster, deleted from its detail: the list takes the focus.
+    await tabToElement(app, button('+ Add'), 10, 'the monsters\' + Add again');
+    await press(app, Key.ENTER);
+    await find(app, `${listbox('Monsters')}//*[@role='option'][@data-record-id='2']`, 'a third monster');
+    await pressUntil(app, [Key.TAB], { role: 'listbox', name: 'Monsters' }, 'the list again');
+    await pressUntil(app, [Key.END], { active: /^New Monster\b/ }, 'the third monster');
+    await headerIs(app, 'New Monster', '#2');
+    await tabToElement(app, button('Delete'), 4, 'Delete');
+    await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Monsters' }, 'the list after Delete');
+    await until(app, `return document.querySelectorAll('[role=tabpanel]:not([hidden]) [aria-label=Monsters] [role=option]').length === 2`, 'two monsters again');
+
+    // Enter on a gallery tile opens the detail with the focus on its first field.
+    await tabTo(app, { role: 'button', name: /^Sprout\b/ }, 3, 'the first tile');
+    await pressUntil(app, [Key.ENTER], { role: 'textbox', name: 'Name' }, 'the name field of the opened tile');
+    await headerIs(app, 'Sprout', '#0');
+
+    // An egg that hatches Sprout, chosen through the picker.
+    await pressUntil(app, [Key.CONTROL, Key.SHIFT, Key.TAB], { role: 'tab', name: 'Eggs' }, 'the Eggs tab');
+    await tabToElement(app, button('+ Add'), 10, 'the eggs\' + Add');
+    await press(app, Key.ENTER);
+    await find(app, `${listbox('Eggs')}//*[@role='option']`, 'an egg');
+    await pressUntil(app, [Key.TAB], { role: 'listbox', name: 'Eggs' }, 'the egg list');
+    await pressUntil(app, [Key.ARROW_DOWN], { active: /^New Egg\b/ }, 'the egg');
+    await tabTo(app, { role: 'textbox', name: 'Name' }, 6, 'the egg name field');
+    await retype(app, 'Moss Egg');
+    const hatchPick = `${panel}//*[contains(@class,'app-ref-row')]//button[${hasText('Pick…')}]`;
+    await tabToElement(app, hatchPick, 8, 'the hatch Pick…');
+    await pressUntil(app, [Key.ENTER], { role: 'dialog', name: /^Pick a / }, 'the hatch picker');
+    await tabTo(app, { role: 'searchbox' }, 3, 'the picker search');
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'listbox', active: /^Sprout\b/ }, 'Sprout in the picker');
+    await pressTo(app, [Key.ENTER], hatchPick, 'the focus back on the hatch Pick…');
+    await noModal(app);
+    await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-ref-row .app-ref-name')?.textContent === 'Sprout'`, 'Sprout hatching');
+    await tabToElement(app, button('← Back'), 12, 'the egg\'s ← Back', true);
+    await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Eggs', active: /^Moss Egg\b/ }, 'the egg list after ← Back');
+
+    // Two backgrounds.
+    for (const name of ['Monsters', 'Evolutions', 'Backgrounds']) await pressUntil(app, [Key.CONTROL, Key.TAB], { role: 'tab', name }, `Ctrl+Tab to ${name}`);
+    await tabToElement(app, button('+ Add'), 10, 'the backgrounds\' + Add');
+    await press(app, Key.ENTER);
+    await press(app, Key.ENTER);
+    await find(app, `${listbox('Backgrounds')}//*[@role='option'][@data-record-id='1']`, 'two backgrounds');
+    await pressUntil(app, [Key.TAB], { role: 'listbox', name: 'Backgrounds' }, 'the background list');
+    for (const [key, name, id] of [[Key.ARROW_DOWN, 'Meadow', '#0'], [Key.ARROW_DOWN, 'Cave', '#1']]) {
+      await pressUntil(app, [key], { role: 'listbox', active: /^New Background\b/ }, `background ${id}`);
+      await headerIs(app, 'New Background', id);
+      await tabTo(app, { role: 'textbox', name: 'Name' }, 6, 'the background name field');
+      await retype(app, name);
+      await tabToElement(app, button('← Back'), 6, 'the background\'s ← Back', true);
+      await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Backgrounds', active: new RegExp(`^${name}\\b`) }, 'the list after ← Back');
+    }
+
+    // A stage with a battle against Leafling.
+    await pressUntil(app, [Key.CONTROL, Key.TAB], { role: 'tab', name: 'Quest' }, 'the Quest tab');
+    await tabToElement(app, button('+ Add'), 10, 'the stages\' + Add');
+    await press(app, Key.ENTER);
+    await find(app, `${listbox('Quest stages')}//*[@role='option']`, 'a stage');
+    await pressUntil(app, [Key.TAB], { role: 'listbox', name: 'Quest stages' }, 'the stage list');
+    await pressUntil(app, [Key.ARROW_DOWN], { active: /^Stage 1\b/ }, 'the stage');
+    await tabToElement(app, button('+ Add battle'), 12, '+ Add battle');
+    await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Battles', active: /^Battle 1\b/ }, 'the new battle\'s row');
+    const enemyPick = `${panel}//*[contains(@class,'app-ref-row')]//button[${hasText('Pick…')}]`;
+    await tabToElement(app, enemyPick, 6, 'the enemy Pick…');
+    await pressUntil(app, [Key.ENTER], { role: 'dialog' }, 'the enemy picker');
+    await tabTo(app, { role: 'searchbox' }, 3, 'the enemy search');
+    await app.driver.actions().sendKeys('leaf').perform();
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'listbox', active: /^Leafling\b/ }, 'Leafling in the picker');
+    await pressTo(app, [Key.ENTER], enemyPick, 'the focus back on the enemy Pick…');
+    await noModal(app);
+    await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-ref-row .app-ref-name')?.textContent === 'Leafling'`, 'Leafling the enemy');
+    await tabToElement(app, button('← Back'), 6, 'the battle\'s ← Back', true);
+    await pressUntil(app, [Key.ENTER], { role: 'listbox', name: 'Battles', active: /^Battle 1\b/ }, 'the battle list after ← Back');
+
+    // Sprout evolves into Leafling under a set with a background condition.
+    for (const name of ['Backgrounds', 'Evolutions']) await pressUntil(app, [Key.CONTROL, Key.SHIFT, Key.TAB], { role: 'tab', name }, `Ctrl+Shift+Tab to ${name}`);
+    await tabTo(app, { role: 'option', name: /^Sprout\b/ }, 8, 'Sprout in the tree');
+    await press(app, Key.ENTER);
+    const addEvolution = button('+ Add evolution');
+    await tabToElement(app, addEvolution, 6, '+ Add evolution');
+    await pressUntil(app, [Key.ENTER], { role: 'dialog', name: 'Add evolution target' }, 'the target picker');
+    await tabTo(app, { role: 'searchbox' }, 3, 'the target search');
+    await app.driver.actions().sendKeys('leaf').perform();
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'listbox', active: /^Leafling\b/ }, 'Leafling as the target');
+    await pressTo(app, [Key.ENTER], addEvolution, 'the focus back on + Add evolution');
+    await noModal(app);
+    const leaflingLink = `${listbox('Evolutions')}//*[@role='option'][.//*[${hasText('Leafling')}]]`;
+    await find(app, leaflingLink, 'the link to Leafling');
+    // "Choose from graph" hands the focus on to the graph; Escape ends the pick.
+    await pressUntil(app, [Key.ENTER], { role: 'dialog', name: 'Add evolution target' }, 'the target picker again');
+    await tabTo(app, { role: 'button', name: 'Choose from graph' }, 8, 'Choose from graph');
+    await press(app, Key.ENTER);
+    await until(app, `return document.activeElement?.closest('.evolution-graph') !== null`, 'the focus in the graph');
+    await press(app, Key.ESCAPE);
+    await find(app, leaflingLink, 'the links panel back');
+
+    await tabToElement(app, leaflingLink, 12, 'the link to Leafling', true);
+    await press(app, Key.ENTER);
+    const addSet = button('+ Add condition set');
+    await tabToElement(app, addSet, 8, '+ Add condition set');
+    await press(app, Key.ENTER);
+    await tabToElement(app, button('+ Add condition'), 8, '+ Add condition');
+    await press(app, Key.ENTER);
+    await tabToElement(app, `${panel}//*[contains(@class,'condition-row')]//label[span[${hasText('Variable')}]]/select`, 6, 'the condition\'s variable', true);
+    for (let i = 0; i < 40 && (await app.exec('return document.activeElement.value')) !== 'currentBackground'; i++) await press(app, Key.ARROW_DOWN);
+    const backgroundButton = `${panel}//*[contains(@class,'condition-field')][span[${hasText('Background')}]]/button`;
+    await find(app, backgroundButton, 'the condition\'s background');
+    await tabToElement(app, backgroundButton, 4, 'the condition\'s background');
+    assert.equal(await app.exec('return document.activeElement.textContent.trim()'), 'Meadow (#0)');
+
+    // The background picker: one Tab stop for its list, the arrows move, Enter takes the row.
+    await pressUntil(app, [Key.ENTER], { role: 'dialog', name: 'Pick a Background' }, 'the background picker');
+    const stops = await app.exec(`return [...document.querySelectorAll('[role=dialog] [role=listbox], [role=dialog] [role=listbox] *')].filter((e) => e.tabIndex >= 0).length`);
+    assert.equal(stops, 1);
+    await tabTo(app, { role: 'listbox', name: 'Background' }, 4, 'the background list');
+    await pressUntil(app, [Key.ARROW_DOWN], { active: /^Cave #1$/ }, 'Cave');
+    await pressUntil(app, [Key.HOME], { active: /^Meadow #0$/ }, 'Meadow by Home');
+    await pressUntil(app, [Key.END], { active: /^Cave #1$/ }, 'Cave by End');
+    await pressTo(app, [Key.ENTER], backgroundButton, 'the focus back on the background button');
+    await noModal(app);
+    await until(app, `return document.activeElement.textContent.trim() === 'Cave (#1)'`, 'Cave chosen');
+
+    // Each panel's back button gives the focus to what opened the panel.
+    await tabToElement(app, button('← Back'), 12, 'the conditions editor\'s ← Back', true);
+    await pressTo(app, [Key.ENTER], addSet, 'the focus back on + Add condition set');
+    await tabTo(app, { role: 'button', name: 'Back to evolutions' }, 12, 'the sets panel\'s ←', true);
+    await pressTo(app, [Key.ENTER], leaflingLink, 'the focus back on the link');
+    await tabToElement(app, `${panel}//*[contains(@class,'links-panel')]//header/button[1]`, 12, 'the links panel\'s ←', true);
+    await pressUntil(app, [Key.ENTER], { role: 'option', name: /^Sprout\b/ }, 'the focus back on Sprout in the tree');
+
+    // Two sprites selected.
+    for (const name of ['Monsters', 'Eggs', 'Sprites']) await pressUntil(app, [Key.CONTROL, Key.SHIFT, Key.TAB], { role: 'tab', name }, `Ctrl+Shift+Tab to ${name}`);
+    await tabTo(app, { name: /^Sprite #\d+/ }, 20, 'a sprite cell');
+    await press(app, Key.SPACE);
+    await pressUntil(app, [Key.SHIFT, Key.ARROW_RIGHT], { name: /^Sprite #\d+/ }, 'the next cell');
+    await find(app, `${panel}//*[${hasText('2 selected')}]`, 'two sprites selected');
+
+    // Save As by its shortcut: the focus stays on the cell.
+    const { name: cell } = await focused(app);
+    await app.answerDialogs([saved]);
+    await press(app, Key.CONTROL, Key.SHIFT, 's');
+    await waitFor(() => access(saved).then(() => true, () => false), 'the file Save As writes');
+    await notBusy(app);
+    await pressUntil(app, [], { name: cell }, 'the focus on the cell after Save As');
+
+    // Close from the menu bar, which stays reachable on the launch page.
+    await pressUntil(app, [Key.CONTROL, Key.TAB], { role: 'tab', name: 'Eggs' }, 'a tab trigger');
+    // The bar's one Tab stop is the menu last used; Home goes to File.
+    await tabTo(app, { role: 'menuitem', name: 'App' }, 8, 'the menu bar', true);
+    await pressUntil(app, [Key.HOME], { role: 'menuitem', name: 'File' }, 'File');
+    await pressUntil(app, [Key.ENTER], { role: 'menuitem', name: /^New Project\b/ }, 'the File menu');
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'menuitem', name: /^Open Project…/ }, 'Open Project…');
+    await pressUntil(app, [Key.ARROW_DOWN], { role: 'menuitem', name: 'Close Project' }, 'Close Project');
+    await pressUntil(app, [Key.ENTER], { role: 'button', name: 'New Project' }, 'the launch page start after Close');
+    await notBusy(app);
+    await tabTo(app, { role: 'menuitem', name: 'File' }, 8, 'the menu bar after Close', true);
+    await pressUntil(app, [Key.ENTER], { role: 'menuitem', name: /^New Project\b/ }, 'the File menu after Close');
+    await pressUntil(app, [Key.ESCAPE], { role: 'menuitem', name: 'File' }, 'the File trigger again');
+
+    // Reopen from the recent list.
+    await tabTo(app, { role: 'button', name: /Walk Saved/ }, 10, 'the recent project');
+    await pressUntil(app, [Key.ENTER], { role: 'tab', name: 'Overview' }, 'the reopened project');
+    await (await find(app, `//*[@role='tab'][${hasText('Quest')}]`, 'tab Quest')).click();
+    await find(app, `${listbox('Quest stages')}//*[@role='option']`, 'the stage kept');
   });
 });
