@@ -4,6 +4,8 @@
 
 #include <simdjson.h>
 
+#include "lib/utf8.h"
+
 namespace nimbrel {
 
 using nlohmann::json;
@@ -141,7 +143,7 @@ RequestArgs parse_plainly(std::string_view json_text) {
 // The plain parser would end the text at a NUL and take what came before it; no JSON text holds
 // one unescaped, whichever parser reads it.
 bool readable_text(std::string_view text) {
-  return text.find('\0') == std::string_view::npos && simdjson::validate_utf8(text.data(), text.size());
+  return text.find('\0') == std::string_view::npos && is_valid_utf8(text);
 }
 
 RequestArgs parse_arguments(std::string_view json_text) {
@@ -170,7 +172,7 @@ RequestArgs parse_request_args(std::string_view json_text, std::string_view long
   if (long_key.empty() || !out.object || !out.object->is_object()) return out;
   // The text sent apart reads as it would inside the JSON text, where it could not be other
   // than UTF-8 (a NUL there is an escaped character like any other).
-  if (!simdjson::validate_utf8(long_text.data(), long_text.size()))
+  if (!is_valid_utf8(long_text))
     out = RequestArgs{json(), {}};
   else
     (*out.object)[std::string(long_key)] = std::string(long_text);
