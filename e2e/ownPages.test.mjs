@@ -4,10 +4,11 @@
 // the very text that was saved.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { find, graphReady, hasText, menu, tab, until, withEvidence } from './page.mjs';
+import { find, graphReady, hasText, menu, tab, until, waitFor, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, monsterRecord, writeSeededProject } from './seededProject.mjs';
 
 /** A loopback server that answers every request with an empty page and keeps the paths asked. */
@@ -34,6 +35,24 @@ async function serverFor(t) {
   const server = await loopbackServer();
   t.after(() => server.close());
   return server;
+}
+
+/** A loopback TCP listener for one test that counts the connections made to it, whatever they send. */
+async function connectionCounter(t) {
+  const sockets = new Set();
+  let connections = 0;
+  const server = createTcpServer((socket) => {
+    connections += 1;
+    sockets.add(socket);
+    socket.on('error', () => {});
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  t.after(() => {
+    for (const socket of sockets) socket.destroy();
+    return new Promise((done) => server.close(done));
+  });
+  return { origin: `http://127.0.0.1:${server.address().port}`, connections: () => connections };
 }
 
 test('the window holds the program\'s own pages only', async (t) => {
@@ -158,4 +177,39 @@ test('the window holds the program\'s own pages only', async (t) => {
     assert.equal(loaded.ok, true, loaded.error);
     assert.ok(loaded.value === projectJson, 'the text read back differs from the text saved');
   });
+});
+
+test('no connection leaves the program but the update feed\'s, whatever link a page script adds', async (t) => {
+  const feed = await serverFor(t);
+  const listener = await connectionCounter(t);
+  const feedUrl = `${feed.origin}/version.json`;
+  const app = await startApp({ env: { NIMBREL_TEST_UPDATE_FEED_URL: feedUrl } });
+  t.after(() => app.stop());
+  // [rel, as, crossorigin]: a hint opens its connection, if any, as it is added to the document.
+  const hints = [
+    ['preconnect', '', null],
+    ['preconnect', '', 'anonymous'],
+    ['dns-prefetch', '', null],
+    ['preload', 'fetch', 'anonymous'],
+    ['preload', 'image', null],
+    ['prefetch', '', null],
+  ];
+  await app.exec(
+    `const [origin, hints, probe] = arguments;
+     hints.forEach(([rel, as, crossOrigin], n) => {
+       const link = Object.assign(document.createElement('link'), { rel, href: origin + '/' + rel + n });
+       if (as) link.as = as;
+       if (crossOrigin) link.crossOrigin = crossOrigin;
+       document.head.append(link);
+     });
+     fetch(probe).catch(() => {});
+     return null;`,
+    listener.origin,
+    hints,
+    `${feedUrl}?after-links`
+  );
+  // The feed's fetch leaves after the links' connections would: once it reaches the feed, they
+  // have reached the listener.
+  await waitFor(() => feed.seen.includes('/version.json?after-links'), 'the fetch of the update feed');
+  assert.equal(listener.connections(), 0);
 });

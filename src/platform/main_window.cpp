@@ -1,7 +1,9 @@
 // Window "main": a GTK window whose only content is the web view. Without a system title bar the
 // window still uses client-side decorations, so it keeps its shadow and resize borders; the page
 // draws the title bar and marks where a press moves the window.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/shell.h"
 
@@ -94,6 +96,21 @@ std::string cors_pattern(const std::string& url) {
   return pattern;
 }
 
+// The page's policy holds what a page loads, not the connections WebKit opens before any load: a
+// preconnect link or a server's early hint opens one to whatever address it names, and a
+// dns-prefetch link asks the resolver for whatever name it holds. Only the update feed's fetch
+// may reach outside the program.
+void turn_off_connection_hints(WebKitSettings* settings) {
+  static constexpr std::string_view kHints[] = {"LinkPreconnect", "LinkPreconnectEarlyHints", "LinkDNSPrefetch"};
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::ranges::find(kHints, std::string_view(webkit_feature_get_identifier(feature))) != std::end(kHints))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 void set_default_icon(const Shell& shell) {
   const auto png = load_embedded_asset(shell.description.assets, "/favicon.png");
   if (!png) return;
@@ -162,6 +179,7 @@ void create_web_view(Shell& shell) {
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-access-clipboard", TRUE, "enable-back-forward-navigation-gestures",
       FALSE, "enable-smooth-scrolling", TRUE, nullptr);
+  turn_off_connection_hints(settings);
 
   bool automation = false;
 #ifdef NIMBREL_TEST_BUILD
