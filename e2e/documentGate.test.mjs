@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { startApp } from './harness.mjs';
-import { By, Key, answer, click, dialogText, dialogXpath, find, hasText, menu, noDialog, press, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
+import { By, Key, answer, choose, click, dialogText, dialogXpath, field, find, hasText, menu, noDialog, panel, press, selectRow, tab, until, waitFor, waitTitle, withEvidence } from './page.mjs';
 import { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } from './seededProject.mjs';
 
 const titleField = `//input[@id=//label[${hasText('Title')}]/@for]`;
@@ -197,7 +197,6 @@ test('files that once hung the page or made its saves unopenable, opened in the 
 
     // The page answers: Pip's odd stat shows as empty, not as the member it would inherit, and
     // Pyre's, which it holds, takes a new value.
-    const panel = `//*[@role='tabpanel' and not(@hidden)]`;
     const oddField = async () => {
       const label = await find(app, `${panel}//label[${hasText('Odd Stat')}]`, 'the field "Odd Stat"');
       return app.driver.findElement(By.id(await label.getAttribute('for')));
@@ -233,5 +232,55 @@ test('files that once hung the page or made its saves unopenable, opened in the 
     await pick(1, 'Pyre');
     await until(app, `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === 'Pyre'`, 'Pyre shown again');
     assert.equal(await shown(), '4');
+  });
+});
+
+test('an unlock on the first quest stage, chosen in a roster without stages, saves and reopens as chosen', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'quest-beaten-unlock', async () => {
+    const path = await createBlankProject(app);
+    const tabs = [
+      ['Eggs', 'Eggs'],
+      ['Backgrounds', 'Backgrounds']
+    ];
+    const unlockShown = async () => {
+      const type = await app.exec('return arguments[0].selectedOptions[0].text', await field(app, 'Unlock Condition'));
+      return type === 'Quest stage beaten' ? [type, await app.exec('return arguments[0].value', await field(app, 'Quest stage'))] : [type];
+    };
+    for (const [name, list] of tabs) {
+      await tab(app, name);
+      await click(app, `${panel}//button[${hasText('+ Add')}]`, 'button "+ Add"');
+      await selectRow(app, list, 0);
+      await choose(app, 'Unlock Condition', 'Quest stage beaten');
+      assert.deepEqual(await unlockShown(), ['Quest stage beaten', '1']);
+    }
+    await waitTitle(app, '*Untitled Roster - Nimbrel App');
+    await press(app, Key.CONTROL, 's');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
+
+    await app.answerDialogs([path]);
+    await menu(app, 'File', 'Open Project…');
+    await until(app, `return document.querySelector('.editor-page:not([aria-busy=true])') !== null`, 'the reopened project');
+    await noDialog(app);
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
+    for (const [name, list] of tabs) {
+      await tab(app, name);
+      await selectRow(app, list, 0);
+      assert.deepEqual(await unlockShown(), ['Quest stage beaten', '1'], name);
+    }
+    // Nothing changed on the way in, so the next save writes what the user chose.
+    await press(app, Key.CONTROL, 's');
+    await waitTitle(app, 'Untitled Roster - Nimbrel App');
+    const read = await app.invoke('load_project', { path });
+    assert.ok(read.ok, read.error);
+    const saved = JSON.parse(read.value);
+    assert.deepEqual(
+      [...saved.eggs, ...saved.backgrounds].map((record) => record.unlockCondition),
+      [
+        { type: 'questBeaten', value: 1 },
+        { type: 'questBeaten', value: 1 }
+      ]
+    );
   });
 });

@@ -8,9 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
-import { By, Key, WAIT, chooseRow, closeMenu, contextMenuRows, find, hasText, shot, until, waitTitle } from './page.mjs';
-
-const panel = `//*[@role='tabpanel' and not(@hidden)]`;
+import { By, Key, WAIT, choose, chooseRow, closeMenu, contextMenuRows, field, find, hasText, panel, rowXpath, selectRow, shot, until, waitTitle } from './page.mjs';
 
 async function click(app, xpath, what) {
   await (await find(app, xpath, what)).click();
@@ -18,38 +16,12 @@ async function click(app, xpath, what) {
 
 const button = (app, text, scope = panel) => click(app, `${scope}//button[${hasText(text)}]`, `button "${text}"`);
 const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
-const rowXpath = (list, id) => `${panel}//*[@role='listbox'][@aria-label='${list}']//*[@role='option'][@data-record-id='${id}']`;
-/** Selects a row; a click on the selected row would clear the selection. */
-async function selectRow(app, list, id) {
-  const row = await find(app, rowXpath(list, id), `${list} row ${id}`);
-  if ((await row.getAttribute('aria-selected')) !== 'true') await row.click();
-}
-
-/** The input or select of the visible tab whose label reads so. */
-async function field(app, label) {
-  const element = await find(app, `${panel}//label[${hasText(label)}]`, `field "${label}"`);
-  return app.driver.findElement(By.id(await element.getAttribute('for')));
-}
-
 /** Replaces a field's text as the user does, then leaves the field. */
 async function type(app, label, text) {
   const input = await field(app, label);
   await input.click();
   await app.exec('arguments[0].select()', input);
   await input.sendKeys(String(text), Key.TAB);
-}
-
-async function choose(app, label, optionText) {
-  const select = await field(app, label);
-  await app.exec(
-    `const [select, text] = arguments;
-     const index = [...select.options].findIndex((o) => o.text === text);
-     if (index < 0) throw new Error('no option ' + text);
-     select.selectedIndex = index;
-     select.dispatchEvent(new Event('change', { bubbles: true }));`,
-    select,
-    optionText
-  );
 }
 
 async function waitHeader(app, title, id) {

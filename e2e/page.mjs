@@ -118,6 +118,37 @@ export async function click(app, xpath, what) {
 
 export const tab = (app, name) => click(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`);
 
+/** The panel of the tab that is shown. */
+export const panel = `//*[@role='tabpanel' and not(@hidden)]`;
+
+export const rowXpath = (list, id) => `${panel}//*[@role='listbox'][@aria-label='${list}']//*[@role='option'][@data-record-id='${id}']`;
+
+/** Selects a row; a click on the selected row would clear the selection. */
+export async function selectRow(app, list, id) {
+  const row = await find(app, rowXpath(list, id), `${list} row ${id}`);
+  if ((await row.getAttribute('aria-selected')) !== 'true') await row.click();
+}
+
+/** The input or select of the visible tab whose label reads so. */
+export async function field(app, label) {
+  const element = await find(app, `${panel}//label[${hasText(label)}]`, `field "${label}"`);
+  return app.driver.findElement(By.id(await element.getAttribute('for')));
+}
+
+/** Chooses the option of the visible tab's select as a user does. */
+export async function choose(app, label, optionText) {
+  const select = await field(app, label);
+  await app.exec(
+    `const [select, text] = arguments;
+     const index = [...select.options].findIndex((o) => o.text === text);
+     if (index < 0) throw new Error('no option ' + text);
+     select.selectedIndex = index;
+     select.dispatchEvent(new Event('change', { bubbles: true }));`,
+    select,
+    optionText
+  );
+}
+
 /** Chooses a row of one of the title bar's menus. */
 export async function menu(app, name, row) {
   await click(app, `//button[contains(@class,'menu-trigger')][${hasText(name)}]`, `menu ${name}`);

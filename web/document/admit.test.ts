@@ -167,6 +167,19 @@ describe('the document gate brings values into their ranges as the editors would
     ['a connection-battles unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'connectionBattles', value: 0 }), (doc) => doc.eggs[1].unlockCondition, { type: 'connectionBattles', value: 1 }],
     ['a quest-beaten unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 0 }), (doc) => doc.eggs[1].unlockCondition, null],
     ['a quest-beaten unlock that is a fraction', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 1.5 }), (doc) => doc.eggs[1].unlockCondition, null],
+    // With no quest stages the unlock editor offers 1 and nothing else.
+    [
+      'quest-beaten unlocks of 1 on a roster without quest stages',
+      (doc) => ((doc.questStages = []), (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 1 })),
+      (doc) => [doc.eggs[1].unlockCondition, doc.backgrounds[1].unlockCondition],
+      [{ type: 'questBeaten', value: 1 }, { type: 'questBeaten', value: 1 }]
+    ],
+    [
+      'a quest-beaten unlock of 2 on a roster without quest stages',
+      (doc) => ((doc.questStages = []), (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 2 })),
+      (doc) => doc.eggs[1].unlockCondition,
+      null
+    ],
     ['a time of day on a stage with the engine\'s background', (doc) => (doc.questStages[1].timeOfDay = 'night'), (doc) => doc.questStages[1].timeOfDay, null],
     [
       'a time of day on a background switched to static, as its editor leaves it',

@@ -12,6 +12,7 @@ import type { ProjectDocument } from './schema';
 import { mendValues } from './valueRepairs';
 import { spriteIdKey } from './catalogs';
 import { newMonsterColor } from './factories';
+import { questBeatenMax } from './readers';
 import { conditionOps, isColorText, isPlainObject, isWholeIn, ownValue } from './values';
 
 /** Why a document was refused, for the console; the user is told only that the file is not valid. */
@@ -61,7 +62,7 @@ export function admitDocument(raw: unknown): ProjectDocument {
   renumberMonsters(document);
   renumberEggs(document);
   renumberBackgrounds(document);
-  renumberQuestStages(document);
+  renumberQuestStages(document, questBeatenMax(document.questStages.length));
   mendValues(document, !defaultChosen);
   // The repairs keep each other's rules, so a second round finds nothing left to mend.
   if (mendValues(document, false) > 0) refuse('breaks a rule that its repairs do not mend');

@@ -68,6 +68,11 @@ export function statValue(stats: Readonly<MonsterStats>, key: string): number | 
   return Object.hasOwn(stats, key) ? (stats[key] ?? null) : null;
 }
 
+/** The highest quest-beaten unlock the editor offers: a roster without quest stages still takes 1. */
+export function questBeatenMax(stageCount: number): number {
+  return Math.max(1, stageCount);
+}
+
 /** The effective upper bound of a condition variable in this document, for this owning monster. */
 export function resolveConditionMax(
   variable: Pick<ConditionVariable, 'max'>,

@@ -238,6 +238,14 @@ describe('renumbering after deletes and moves', () => {
     });
   });
 
+  test('deleting the last quest stage drops a quest-beaten unlock of 1, which asks for a stage no longer there', () => {
+    const store = new ProjectStore();
+    store.load(fixture(), null);
+    store.setEggUnlock(0, { type: 'questBeaten', value: 1 });
+    for (const id of [2, 1, 0]) store.deleteQuestStage(id);
+    expect(store.data.eggs[0].unlockCondition).toBeNull();
+  });
+
   test('a beaten-stage condition on an unknown variable stays when stages go', () => {
     const store = new ProjectStore();
     store.load(fixture(), null);

@@ -99,16 +99,21 @@ export function renumberBackgrounds(doc: ProjectDocument): void {
   doc.backgrounds.forEach((background, position) => (background.id = position));
 }
 
-export function renumberQuestStages(doc: ProjectDocument): void {
+/**
+ * `unlockMax` is the highest quest-beaten unlock that stays. After a delete it is the number of
+ * stages left, so a roster left without stages drops every such unlock; the gate passes the
+ * highest the unlock editor offers, which is 1 on a roster without stages.
+ */
+export function renumberQuestStages(doc: ProjectDocument, unlockMax = doc.questStages.length): void {
   doc.questStages.forEach((stage, position) => (stage.id = position));
-  pruneQuestStageBounds(doc, doc.questStages.length);
+  pruneQuestStageBounds(doc, doc.questStages.length, unlockMax);
 }
 
 /**
  * Quest-stage conditions and unlocks count beaten stages rather than naming one, so a move leaves
  * them alone; only those that ask for more stages than exist are dropped.
  */
-export function pruneQuestStageBounds(doc: ProjectDocument, stageCount: number): void {
+function pruneQuestStageBounds(doc: ProjectDocument, stageCount: number, unlockMax: number): void {
   const variables = variablesById(doc);
   forEachConditionFromEnd(doc, (condition, index, set) => {
     const variable = variables.get(condition.variableId);
@@ -120,7 +125,7 @@ export function pruneQuestStageBounds(doc: ProjectDocument, stageCount: number):
   });
   for (const record of [...doc.eggs, ...doc.backgrounds]) {
     const unlock = record.unlockCondition;
-    if (unlock?.type === 'questBeaten' && (unlock.value ?? 0) > stageCount) record.unlockCondition = null;
+    if (unlock?.type === 'questBeaten' && (unlock.value ?? 0) > unlockMax) record.unlockCondition = null;
   }
 }
 

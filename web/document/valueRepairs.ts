@@ -5,7 +5,7 @@
 
 import { connectionBattlesMax, connectionBattlesMin, powerFieldMax, powerFieldMin } from './limits';
 import { powerKey } from './catalogs';
-import { resolveConditionMax, statDefsByKey } from './readers';
+import { questBeatenMax, resolveConditionMax, statDefsByKey } from './readers';
 import { variablesById } from './renumber';
 import type { ConditionVariable, Monster, ProjectDocument, StatDef, UnlockCondition } from './schema';
 import { isWholeIn } from './values';
@@ -50,7 +50,7 @@ function fittedUnlock(unlock: UnlockCondition, stageCount: number): UnlockCondit
     const value = clamp(unlock.value, connectionBattlesMin, connectionBattlesMax);
     return value === unlock.value ? unlock : { ...unlock, value };
   }
-  if (unlock?.type === 'questBeaten' && !isWholeIn(unlock.value, 1, stageCount)) return null;
+  if (unlock?.type === 'questBeaten' && !isWholeIn(unlock.value, 1, questBeatenMax(stageCount))) return null;
   return unlock;
 }
 
