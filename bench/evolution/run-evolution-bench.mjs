@@ -1,47 +1,73 @@
-// Evolutions tab in the real window: a 220-member tree (about 600 edges) against a 10-member tree
-// in the same run and the same project, each shown through the page's own controls.
+// Evolutions tab in the real window, in one run: trees of 220, 440 and 880 members (the big
+// tree's stage columns, then each column after the first twice and four times as long; about
+// 2.7 edges a member) and a 10-member tree in one project, each shown through the page's own
+// controls, and "All eggs" on the realistic 1,000-monster roster.
 // - show: choosing the egg in the tab's selector until the new view has measured its nodes, fitted
-//   the graph and drawn two frames;
+//   the graph and drawn two frames; every sample is a switch from a one-member egg, and apart
+//   from those, the switch from the 880-member tree back to the 220-member one;
+// - the 440- and 880-member trees against the 220-member one (goals: within 2.5 and 6 times);
 // - tab: coming back to the Evolutions tab from the Overview until two frames are drawn;
 // - pan and zoom frames at zoom 0.66, 1 and 1.2: one drag step (pan) or one wheel step (zoom) over
 //   the pane per animation frame; a frame is the time between two painted frames;
-// - a real pointer drag through the driver, its frames measured the same way;
+// - the real pointer through the driver: its press, each move and its release, each from the
+//   event until the frame after it is painted;
 // - "+ Add evolution": from the click until the picker is painted; adding the link: from the
-//   picker's Select until the new edge is painted (then undone).
-// Goal: the big tree at most 1.5 times its peer. Figures in milliseconds (median and 90th
-// percentile of frames), printed only.
+//   picker's Select until the new edge is painted (then undone);
+// - "All eggs" on the realistic roster, in a program of its own: from the choice until the graph
+//   (or the message that stands for it) is drawn, and the web process's largest resident memory
+//   meanwhile (goals: within 30 s and 2 GB); past a time limit it is reported as not finished.
+// Goal for the rest: the 220-member tree at most 1.5 times the 10-member one. Figures in
+// milliseconds (median, and the 90th percentile of frames), printed only.
 // Usage: scripts/build.sh test nimbrel-app && node bench/evolution/run-evolution-bench.mjs [build folder, default build/test]
-// NIMBREL_BENCH_SHOTS=folder also keeps a screenshot of each tree at zoom 1.
+// NIMBREL_BENCH_SHOTS=folder also keeps a screenshot of each tree at zoom 1 and of "All eggs".
+// BENCH_ALL_EGGS_LIMIT=seconds (default 120) bounds the wait for "All eggs".
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
-const { startApp } = await import('../../e2e/harness.mjs');
+const { processesWithEnv, startApp, withTimeout } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
-const { bigTreeColumns, eggRecord, openSeededProject, stagedTree } = await import('../../e2e/seededProject.mjs');
+const { bigTreeColumns, eggRecord, openProjectFile, openSeededProject, stagedTree } = await import('../../e2e/seededProject.mjs');
+const { rosterProjects } = await import('../common/realisticProject.mjs');
+const { pageTimers } = await import('../common/pageTimers.mjs');
+const { sized } = await import('../common/smoke.mjs');
 
-const ROUNDS = Number(process.env.BENCH_RUNS ?? 3);
-const WARMUP = Number(process.env.BENCH_WARMUP ?? 3);
-const FRAMES = 30;
-const ZOOMS = [0.66, 1, 1.2];
+const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
+const WARMUP = Number(process.env.BENCH_WARMUP ?? sized(2, 0));
+const FRAMES = sized(30, 4);
+const ZOOMS = sized([0.66, 1, 1.2], [1]);
 const SHOTS = process.env.NIMBREL_BENCH_SHOTS;
+const ALL_EGGS_LIMIT = Number(process.env.BENCH_ALL_EGGS_LIMIT ?? 120) * 1000;
+const ALL_EGGS_MONSTERS = sized(1000, 8);
+// The driver's own bound on one script in the page: a big tree's view may take long to show.
+const SCRIPT_LIMIT = 600_000;
 
+const BIG = sized(bigTreeColumns, [1, 3, 3, 3]);
+const SMALL = [1, 3, 3, 3];
+const SCALES = [1, 2, 4];
+const scaled = (times) => BIG.map((size, column) => (column === 0 ? size : size * times));
+
+// Egg 0 is the one-member egg every sample switches from; then the small tree; then the big ones.
+const REST = 0;
+const SMALL_EGG = 1;
+const bigEgg = (times) => 2 + SCALES.indexOf(times);
 const trees = {};
 
 function seed(doc) {
-  trees[0] = stagedTree(doc, 0, bigTreeColumns);
-  trees[1] = stagedTree(doc, trees[0].monsters.length, [1, 3, 3, 3]);
-  doc.monster = [...trees[0].monsters, ...trees[1].monsters];
-  doc.eggs = [
-    eggRecord({ id: 0, name: 'Big', hatchMonsterId: 0 }),
-    eggRecord({ id: 1, name: 'Small', hatchMonsterId: trees[0].monsters.length })
-  ];
+  const shapes = [[1], SMALL, ...SCALES.map(scaled)];
+  const names = ['Rest', 'Small', ...SCALES.map((times) => `Big ×${times}`)];
+  let first = 0;
+  doc.eggs = shapes.map((shape, egg) => {
+    trees[egg] = stagedTree(doc, first, shape);
+    const hatchMonsterId = first;
+    first += trees[egg].monsters.length;
+    return eggRecord({ id: egg, name: names[egg], hatchMonsterId });
+  });
+  doc.monster = Object.values(trees).flatMap((tree) => tree.monsters);
 }
-
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const median = (values) => sorted(values)[Math.floor(values.length / 2)];
-const p90 = (values) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * 0.9))];
 
 /** In the page: frame helpers, and waiting until the view has settled. */
 const helpers = `
@@ -150,31 +176,53 @@ async function zoomFrames(app) {
   return inPage(app, `return { times: await perFrame(arguments[0], (i) => wheel(i % 2 ? 15 : -15)) };`, FRAMES);
 }
 
-/** A drag through the driver's own pointer, frames recorded in the page meanwhile. */
-async function realDrag(app) {
+/**
+ * A drag of the real pointer through the driver over an empty spot of the pane next to its middle:
+ * brought there, then pressed, 20 moves of 12 px, released. Each pointer event from the press on
+ * costs the time from the event (its own time stamp) until the frame after it is painted (a task
+ * queued from that frame's callback runs after its style, layout and paint).
+ */
+async function pointerDrag(app) {
+  const [x, y] = await inPage(
+    app,
+    `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
+     const r = pane.getBoundingClientRect();
+     for (let dy = 0; dy < r.height / 2; dy += 8)
+       for (const y of [r.top + r.height / 2 + dy, r.top + r.height / 2 - dy])
+         for (let dx = 0; dx < r.width / 2 - 260; dx += 8)
+           for (const x of [r.left + r.width / 2 - dx, r.left + r.width / 2 + dx])
+             if (document.elementFromPoint(x, y) === pane) return [Math.round(x), Math.round(y)];
+     throw new Error('no empty spot on the pane');`
+  );
+  await app.driver.actions().move({ x, y }).perform();
   await inPage(
     app,
-    `window.benchFrames = [];
-     window.benchRecording = true;
-     let last = await frame();
-     (async () => {
-       while (window.benchRecording) {
-         const now = await frame();
-         window.benchFrames.push(now - last);
-         last = now;
-       }
-     })();
+    `${pageTimers}
+     const costs = (window.benchPointer = { pointerdown: [], pointermove: [], pointerup: [] });
+     const note = (e) => {
+       if (!e.isTrusted) return;
+       const start = e.timeStamp;
+       requestAnimationFrame(() => task().then(() => costs[e.type].push(performance.now() - start)));
+     };
+     for (const type of Object.keys(costs)) window.addEventListener(type, note, { capture: true });
+     window.benchPointerStop = () => { for (const type of Object.keys(costs)) window.removeEventListener(type, note, { capture: true }); };
+     await frames();
      return null;`
   );
-  const pane = await app.driver.findElement({ css: '.evolution-graph .svelte-flow__pane' });
-  const rect = await pane.getRect();
   const before = await app.exec(`return document.querySelector('.svelte-flow__viewport').style.transform`);
-  let actions = app.driver.actions().move({ x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) }).press();
+  let actions = app.driver.actions().press();
   for (let i = 0; i < 20; i++) actions = actions.move({ x: 12, y: 0, origin: 'pointer', duration: 16 });
   await actions.release().perform();
-  const after = await app.exec(`return document.querySelector('.svelte-flow__viewport').style.transform`);
-  const times = await inPage(app, `window.benchRecording = false; await frames(); return window.benchFrames;`);
-  return { times, moved: before !== after };
+  const costs = await inPage(
+    app,
+    `const costs = window.benchPointer;
+     // The release's frame is painted once its cost is noted.
+     for (let waited = 0; costs.pointerup.length === 0 && waited < 600; waited++) await frame();
+     window.benchPointerStop();
+     return { press: costs.pointerdown, moves: costs.pointermove, release: costs.pointerup, transform: document.querySelector('.svelte-flow__viewport').style.transform };`
+  );
+  if (costs.press.length !== 1 || costs.release.length !== 1 || costs.moves.length === 0) throw new Error(`pointer events seen: ${JSON.stringify(costs)}`);
+  return { ...costs, moved: costs.transform !== before };
 }
 
 /** Drills into a monster of the tree's third column, then clicks "+ Add evolution" and picks a target of the fourth. */
@@ -227,30 +275,107 @@ async function addEvolution(app, egg) {
   return { open, added };
 }
 
+/** The web process of the program started with these XDG folders: its resident memory now, in bytes. */
+async function webProcessMemory(app) {
+  let most = 0;
+  for (const { pid, command } of await processesWithEnv(`XDG_CACHE_HOME=${app.xdg.cache}`)) {
+    if (!command.endsWith('WebKitWebProcess')) continue;
+    const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
+    most = Math.max(most, Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0) * 1024);
+  }
+  return most;
+}
+
+const allEggsShown = `
+  const graph = document.querySelector('.evolution-graph');
+  const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
+  const drawn = graph?.dataset.fitting === 'false' && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
+  const message = document.querySelector('.evolutions-tab')?.innerText.includes('choose one egg');
+  return drawn || message ? { nodes: nodes.length, message: !!message } : null;`;
+
+/**
+ * "All eggs" on the realistic roster: the choice is made in a task of its own so that the driver
+ * answers at once, then the page is asked until the graph or the message is drawn, each question
+ * bounded by what is left of the limit, while the web process's memory is sampled from outside.
+ */
+async function allEggs(scratch) {
+  const app = await startApp();
+  try {
+    const paths = await rosterProjects(app, scratch, [ALL_EGGS_MONSTERS], 613);
+    await openProjectFile(app, paths[ALL_EGGS_MONSTERS], `Bench ${ALL_EGGS_MONSTERS}`);
+    await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
+    await until(app, `return document.querySelector('#evo-egg-select') !== null`, 'the egg selector');
+    let peak = await webProcessMemory(app);
+    const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (peak = Math.max(peak, bytes))), 200);
+    const start = Date.now();
+    try {
+      await app.exec(
+        `setTimeout(() => {
+           const select = document.querySelector('#evo-egg-select');
+           select.value = 'all';
+           select.dispatchEvent(new Event('change', { bubbles: true }));
+         });
+         return null;`
+      );
+      for (;;) {
+        const left = ALL_EGGS_LIMIT - (Date.now() - start);
+        if (left <= 0) return { finished: false, ms: Date.now() - start, peak };
+        const shown = await withTimeout(app.driver.executeScript(allEggsShown), left, '"All eggs"').catch(() => null);
+        if (shown) {
+          const ms = Date.now() - start;
+          if (SHOTS) await app.screenshot(join(SHOTS, 'evolution-bench-all-eggs.png'));
+          return { finished: true, ms, peak, ...shown };
+        }
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    } finally {
+      clearInterval(sampler);
+    }
+  } finally {
+    await app.stop();
+  }
+}
+
+const sorted = (values) => [...values].sort((a, b) => a - b);
+
+const scratch = await mkdtemp(join(tmpdir(), 'nimbrel-evolution-bench-'));
 const app = await startApp();
+const figures = {};
+const add = (egg, key, values) => ((figures[egg] ??= {})[key] ??= []).push(...[values].flat());
+const sizes = {};
 try {
+  await app.driver.manage().setTimeouts({ script: SCRIPT_LIMIT });
   await openSeededProject(app, 'Evolution Bench', seed);
   await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
   await until(app, `return document.querySelector('.evolution-graph .svelte-flow__node') !== null`, 'the graph');
-  const figures = {};
-  const add = (egg, key, values) => ((figures[egg] ??= {})[key] ??= []).push(...[values].flat());
-  const sizes = {};
-  // Warm-up rounds, not counted: both trees have been laid out, measured and drawn before any
-  // figure is taken, so neither side pays for the first compile of the code they share. The
-  // counted rounds then alternate which tree goes first.
+  const shownEggs = [SMALL_EGG, ...SCALES.map(bigEgg)];
+  // Warm-up rounds, not counted: every tree has been laid out, measured and drawn before any
+  // figure is taken, so no side pays for the first compile of the code they share. The counted
+  // rounds then turn which tree goes first.
   for (let round = 0; round < WARMUP; round++) {
-    for (const egg of [0, 1]) {
+    for (const egg of shownEggs) {
+      await showEgg(app, REST);
       await showEgg(app, egg);
       await showTab(app);
     }
   }
+  // Every sample is a real switch: from the one-member egg to the tree measured.
   for (let round = 0; round < ROUNDS; round++) {
-    for (const egg of round % 2 ? [1, 0] : [0, 1]) {
+    for (const egg of [...shownEggs.slice(round % shownEggs.length), ...shownEggs.slice(0, round % shownEggs.length)]) {
+      await showEgg(app, REST);
       const shown = await showEgg(app, egg);
       sizes[egg] = shown;
       add(egg, 'show', shown.ms);
+      if (egg === bigEgg(4)) add(bigEgg(1), 'switch from 880', (await showEgg(app, bigEgg(1))).ms);
+    }
+  }
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const egg of round % 2 ? [SMALL_EGG, bigEgg(1)] : [bigEgg(1), SMALL_EGG]) {
+      await showEgg(app, REST);
+      await showEgg(app, egg);
       add(egg, 'tab', await showTab(app));
       for (const zoom of ZOOMS) {
+        await showEgg(app, REST);
         await showEgg(app, egg);
         const reached = await zoomTo(app, zoom);
         if (Math.abs(reached - zoom) > 0.01) throw new Error(`zoom ${reached} instead of ${zoom}`);
@@ -260,33 +385,63 @@ try {
         add(egg, `pan ${zoom}`, pan.times);
         add(egg, `zoom ${zoom}`, (await zoomFrames(app)).times);
       }
+      await showEgg(app, REST);
       await showEgg(app, egg);
       await zoomTo(app, 1);
-      const drag = await realDrag(app);
+      const drag = await pointerDrag(app);
       if (!drag.moved) throw new Error('the real drag did not pan the view');
-      add(egg, 'real drag', drag.times);
+      add(egg, 'press', drag.press);
+      add(egg, 'move', drag.moves);
+      add(egg, 'release', drag.release);
       const { open, added } = await addEvolution(app, egg);
       add(egg, 'add open', open);
       add(egg, 'add link', added);
     }
   }
-  console.log(`trees: ${sizes[0].nodes} nodes / ${sizes[0].edges} edges against ${sizes[1].nodes} nodes / ${sizes[1].edges} edges; medians of ${ROUNDS} alternating rounds after ${WARMUP} warm-up rounds`);
-  const line = (name, key, framesToo) => {
-    const [big, small] = [figures[0][key], figures[1][key]];
-    const tail = framesToo ? `   p90 ${p90(big).toFixed(1)} / ${p90(small).toFixed(1)} ms` : '';
-    console.log(
-      `${name.padEnd(26)} 220-member ${median(big).toFixed(1).padStart(7)} ms   10-member ${median(small).toFixed(1).padStart(7)} ms   ratio ${(median(big) / median(small)).toFixed(2)} (goal ≤ 1.5)${tail}`
-    );
-  };
-  line('show the tree', 'show');
-  line('show the tab', 'tab');
-  for (const zoom of ZOOMS) {
-    line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
-    line(`zoom frame at zoom ${zoom}`, `zoom ${zoom}`, true);
-  }
-  line('real drag frame, zoom 1', 'real drag', true);
-  line('"+ Add evolution" to paint', 'add open');
-  line('add a link to paint', 'add link');
 } finally {
   await app.stop();
 }
+const all = await allEggs(scratch).finally(() => rm(scratch, { recursive: true, force: true }));
+
+const median = (values) => sorted(values)[Math.floor(values.length / 2)];
+const p90 = (values) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * 0.9))];
+const ms = (value) => `${value.toFixed(1).padStart(8)} ms`;
+const members = (egg) => trees[egg].monsters.length;
+const shape = (egg) => `${members(egg)} members (${sizes[egg].nodes} nodes / ${sizes[egg].edges} edges)`;
+console.log(`trees: ${[bigEgg(1), bigEgg(2), bigEgg(4), SMALL_EGG].map(shape).join(', ')}; medians of ${ROUNDS} rounds after ${WARMUP} warm-up rounds`);
+
+console.log('show the tree, a switch from a one-member egg:');
+const big = median(figures[bigEgg(1)].show);
+console.log(`  ${members(bigEgg(1))} members ${ms(big)}   ${members(SMALL_EGG)} members ${ms(median(figures[SMALL_EGG].show))}`);
+for (const [times, goal] of [[2, 2.5], [4, 6]]) {
+  const shown = median(figures[bigEgg(times)].show);
+  console.log(`  ${members(bigEgg(times))} members ${ms(shown)}   ${(shown / big).toFixed(2)}× the ${members(bigEgg(1))}-member tree (goal ≤ ${goal}×)`);
+}
+const back = median(figures[bigEgg(1)]['switch from 880']);
+console.log(`  from the ${members(bigEgg(4))}-member tree back to the ${members(bigEgg(1))}-member one ${ms(back)}   ${(back / big).toFixed(2)}× showing it from the one-member egg (goal ≤ 1×)`);
+
+const line = (name, key, framesToo) => {
+  const [bigOnes, small] = [figures[bigEgg(1)][key], figures[SMALL_EGG][key]];
+  const tail = framesToo ? `   p90 ${p90(bigOnes).toFixed(1)} / ${p90(small).toFixed(1)} ms` : '';
+  console.log(
+    `${name.padEnd(30)} ${members(bigEgg(1))}-member ${ms(median(bigOnes))}   ${members(SMALL_EGG)}-member ${ms(median(small))}   ratio ${(median(bigOnes) / median(small)).toFixed(2)} (goal ≤ 1.5)${tail}`
+  );
+};
+line('show the tab', 'tab');
+for (const zoom of ZOOMS) {
+  line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
+  line(`zoom frame at zoom ${zoom}`, `zoom ${zoom}`, true);
+}
+console.log('the real pointer at zoom 1, from each event until its frame is painted:');
+line('  press', 'press', true);
+line('  each move', 'move', true);
+line('  release', 'release', true);
+line('"+ Add evolution" to paint', 'add open');
+line('add a link to paint', 'add link');
+
+const gb = (bytes) => `${(bytes / 2 ** 30).toFixed(2)} GB`;
+console.log(
+  all.finished
+    ? `"All eggs", ${ALL_EGGS_MONSTERS}-monster realistic roster: ${all.message ? 'the message instead of the graph' : `${all.nodes} nodes drawn`} after ${(all.ms / 1000).toFixed(1)} s (goal ≤ 30 s), web process at most ${gb(all.peak)} (goal ≤ 2 GB)`
+    : `"All eggs", ${ALL_EGGS_MONSTERS}-monster realistic roster: not finished after ${(all.ms / 1000).toFixed(0)} s (goal ≤ 30 s), web process at most ${gb(all.peak)} meanwhile (goal ≤ 2 GB)`
+);

@@ -1,8 +1,10 @@
 // Opening and saving as the user waits for them, in the real window: from the click on "Open
 // Project…" (or the Ctrl+S key press) to the first frame drawn after the editor shows the opened
 // project (or the unsaved-changes mark has gone), against the commands' own time in the back end
-// during the same action (goal: at most 1.5 times). A project of 613 sprites (64 × 64 PNGs) and
-// the realistic roster of 1,000 monsters.
+// during the same action (goal: at most 1.5 times). Beside the open's first frame, the time until
+// the page is ready for the next action: every tab's panel built and painted, and the document's
+// first undo step copied (the page's User Timing marks). A project of 613 sprites (64 × 64 PNGs)
+// and the realistic roster of 1,000 monsters.
 // Usage: scripts/build.sh bench && node bench/files/user-wait-bench.mjs [build folder, default build/bench]
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -15,9 +17,12 @@ process.env.NIMBREL_APP ??= join(build, 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
 const { By, Key, find, hasText, until } = await import('../../e2e/page.mjs');
 const { makeProject, median, must, realisticJson } = await import('../common/realisticProject.mjs');
+const { sized } = await import('../common/smoke.mjs');
 
 const SPRITES = 613;
-const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 9);
+const MONSTERS = sized(1000, 20);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? sized(9, 1));
+const READY_MARKS = ['editor:tabs-built', 'project:first-step'];
 
 /**
  * Arms a watcher in the page: it notes the time of the next event of the kind, then checks the
@@ -31,7 +36,7 @@ function arm(app, eventKind, condition) {
      const holds = () => { ${condition} };
      window.__benchWait = new Promise((done) => {
        let start = null;
-       document.addEventListener(kind, (e) => { start = e.timeStamp; }, { capture: true, once: true });
+       document.addEventListener(kind, (e) => { start = window.__benchStart = e.timeStamp; }, { capture: true, once: true });
        const check = (now) => (start !== null && holds() ? done(now - start) : requestAnimationFrame(check));
        requestAnimationFrame(check);
      });
@@ -41,6 +46,16 @@ function arm(app, eventKind, condition) {
 }
 
 const waited = (app) => app.driver.executeAsyncScript('window.__benchWait.then(arguments[0]);');
+
+/** Milliseconds from the last armed event until the page set every one of its ready marks since. */
+const ready = (app) =>
+  until(
+    app,
+    `const at = arguments[0].map((name) => performance.getEntriesByName(name).at(-1)?.startTime ?? -1);
+     return at.every((t) => t >= window.__benchStart) ? Math.max(...at) - window.__benchStart : null;`,
+    'the page ready for the next action',
+    READY_MARKS
+  );
 
 /** The program commands' own milliseconds since the last call, by name. */
 async function commandTimes(app) {
@@ -60,10 +75,10 @@ async function run() {
   const scratch = await mkdtemp(join(tmpdir(), 'nimbrel-wait-bench-'));
   const app = await startApp();
   try {
-    const json = await realisticJson(join(scratch, 'document.json'), SPRITES);
+    const json = await realisticJson(join(scratch, 'document.json'), SPRITES, MONSTERS);
     const project = join(scratch, 'Benchmark.nmbr');
     await makeProject(app, project, json, SPRITES);
-    const figures = { open: [], openCommands: [], save: [], saveCommands: [] };
+    const figures = { open: [], ready: [], openCommands: [], save: [], saveCommands: [] };
     const detail = { open: {}, save: {} };
     const openButton = `//button[contains(normalize-space(.), 'Open Project')]`;
     for (let round = 0; round < ROUNDS; round++) {
@@ -73,6 +88,7 @@ async function run() {
       await arm(app, 'click', editorShown);
       await (await find(app, openButton)).click();
       figures.open.push(await waited(app));
+      figures.ready.push(await ready(app));
       const openTimes = await commandTimes(app);
       figures.openCommands.push(total(openTimes));
       for (const [name, ms] of Object.entries(openTimes)) (detail.open[name] ??= []).push(ms);
@@ -107,6 +123,9 @@ const line = (what, wait, commands) =>
   );
 console.log(`open and save in the real window, ${SPRITES} sprites, ${(bytes / 1e6).toFixed(2)} MB of roster JSON; medians of ${ROUNDS} rounds`);
 line('open (click to editor drawn)', median(figures.open), median(figures.openCommands));
+console.log(
+  `${'  then ready for the next action'.padEnd(34)} ${median(figures.ready).toFixed(1).padStart(7)} ms after the click (every tab built, the undo copy made), ${(median(figures.ready) - median(figures.open)).toFixed(1)} ms after the first frame`
+);
 for (const [name, ms] of Object.entries(detail.open)) console.log(`  of which ${name.padEnd(24)} ${median(ms).toFixed(1).padStart(7)} ms`);
 line('save (Ctrl+S to saved mark gone)', median(figures.save), median(figures.saveCommands));
 for (const [name, ms] of Object.entries(detail.save)) console.log(`  of which ${name.padEnd(24)} ${median(ms).toFixed(1).padStart(7)} ms`);

@@ -24,17 +24,19 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { startApp } = await import('../../e2e/harness.mjs');
 const { pngBytes } = await import('../../e2e/images.mjs');
-const { find, hasText, menu, until } = await import('../../e2e/page.mjs');
+const { click, find, hasText, menu, until } = await import('../../e2e/page.mjs');
 const { median } = await import('../common/realisticProject.mjs');
+const { sized } = await import('../common/smoke.mjs');
 const { reopenEmptyTarget } = await import('./emptyTarget.mjs');
 const { createBlankProject, eggRecord, linkRecord, monsterRecord, openProjectFile, writeSeededProject } = await import(
   '../../e2e/seededProject.mjs'
 );
 
-const ROUNDS = Number(process.env.BENCH_RUNS ?? 5);
-const COLUMNS = [1, 8, 27, 50, 62, 52];
-const WITH_SPRITES = 80;
-const RUN = 15;
+const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(5, 1));
+const COLUMNS = sized([1, 8, 27, 50, 62, 52], [1, 2, 3]);
+const MONSTERS = COLUMNS.reduce((a, b) => a + b);
+const WITH_SPRITES = sized(80, 2);
+const RUN = sized(15, 2);
 const FIRST_SPRITE = 613;
 const SPRITES = WITH_SPRITES * RUN;
 
@@ -69,7 +71,8 @@ function seedSource(doc) {
 async function importRound(app, source) {
   await app.answerDialogs([source]);
   await menu(app, 'File', 'Import from .nmbr file…');
-  await (await find(app, `//*[@role='dialog']//*[@role='option'][.//*[${hasText('Grove')}]]//input`, 'the egg')).click();
+  // A row ticks its egg when clicked: the rows hold no check boxes of their own.
+  await click(app, `//*[@role='dialog']//*[@role='option'][.//*[${hasText('Grove')}]]`, 'the egg');
   await until(app, `return document.querySelector('.import-count')?.textContent === '1 selected'`, 'the egg ticked');
   const { total, drawnAfter, shownAt } = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
@@ -92,7 +95,7 @@ async function importRound(app, source) {
     };
     poll();`);
   const text = await app.exec(`return [...document.querySelectorAll('[role=dialog]')].map((d) => d.textContent).join(' ')`);
-  if (!text.includes('Imported 1 egg, 200 monsters.')) throw new Error(`unexpected summary: ${text}`);
+  if (!text.includes(`Imported 1 egg, ${MONSTERS} monsters.`)) throw new Error(`unexpected summary: ${text}`);
   const marks = await app.exec(`const at = {};
     for (const mark of performance.getEntriesByType('mark')) if (mark.name.startsWith('egg-import:')) at[mark.name.slice(11)] = mark.startTime;
     performance.clearMarks();
@@ -153,7 +156,7 @@ try {
   const copy = median(copyMs);
   const figure = (key) => median(rounds.map((round) => round[key]));
   const list = (values) => `[${values.map((v) => v.toFixed(0)).join(', ')}]`;
-  console.log(`egg import, ${COLUMNS.reduce((a, b) => a + b)} monsters and ${SPRITES} sprites (medians of ${ROUNDS}, ms):`);
+  console.log(`egg import, ${MONSTERS} monsters and ${SPRITES} sprites (medians of ${ROUNDS}, ms):`);
   console.log(
     `  as the user waits, "Import" clicked to summary drawn ${figure('total').toFixed(1)}   peer: import_sprites_from_nmbr alone ${copy.toFixed(1)}   ratio ${(figure('total') / copy).toFixed(2)}x (goal at most 1.3x)`
   );

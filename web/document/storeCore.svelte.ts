@@ -103,6 +103,8 @@ export class ProjectStoreCore {
     const steps = new History(takeSnapshot(this.#data));
     this.#steps = steps;
     this.#savedSnapshot ??= steps.current;
+    // Until then an edit would wait for the copy: the benchmarks read when the page is ready.
+    performance.mark('project:first-step');
     return steps;
   }
 
