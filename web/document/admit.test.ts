@@ -163,6 +163,26 @@ describe('the document gate brings values into their ranges as the editors would
     // Lowering the stat in its editor leaves such a condition as it is, so an open must too.
     ['a stamina condition above the monster\'s max stamina', (doc) => stamina(doc, 40), (doc) => conditionsOf(doc)[0].value, 40],
     ['a stamina condition above what any max stamina allows', (doc) => stamina(doc, 70000), (doc) => conditionsOf(doc)[0].value, 65535],
+    // Choosing a variable whose bound lies below its minimum writes the bound.
+    [
+      'a condition fitted to a max stamina of 0 on a variable whose minimum is 5',
+      (doc) => {
+        stamina(doc, 0);
+        doc.monster[1].stats.maxStamina = 0;
+        doc.conditionVariables.find((variable: Loose) => variable.id === 'stamina').min = 5;
+      },
+      (doc) => conditionsOf(doc)[0].value,
+      0
+    ],
+    [
+      'a condition below anything a max stamina gives, on a variable whose minimum is 5',
+      (doc) => {
+        stamina(doc, -4);
+        doc.conditionVariables.find((variable: Loose) => variable.id === 'stamina').min = 5;
+      },
+      (doc) => conditionsOf(doc)[0].value,
+      0
+    ],
     ['a connection-battles unlock above 100', (doc) => (doc.eggs[1].unlockCondition = { type: 'connectionBattles', value: 250 }), (doc) => doc.eggs[1].unlockCondition, { type: 'connectionBattles', value: 100 }],
     ['a connection-battles unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'connectionBattles', value: 0 }), (doc) => doc.eggs[1].unlockCondition, { type: 'connectionBattles', value: 1 }],
     ['a quest-beaten unlock of 0', (doc) => (doc.eggs[1].unlockCondition = { type: 'questBeaten', value: 0 }), (doc) => doc.eggs[1].unlockCondition, null],

@@ -31,18 +31,31 @@ function fittedStat(def: StatDef, value: number): number | null {
   }
 }
 
+/**
+ * The values a stat can hold as a condition's bound: a stat without a value reads as 0, and only
+ * number and attack stats are kept within their bounds.
+ */
+function statReach(def: StatDef | undefined): [number, number] {
+  const bounded = def?.kind === 'number' || def?.kind === 'attackId';
+  const low = (bounded ? def.min : undefined) ?? -Number.MAX_SAFE_INTEGER;
+  const high = (bounded ? def.max : undefined) ?? Number.MAX_SAFE_INTEGER;
+  return [Math.min(0, low), Math.max(0, high)];
+}
+
+/** Fits a value as choosing its variable does: between `min` and the bound, a bound below `min` winning. */
 function fittedConditionValue(variable: ConditionVariable, value: number, monster: Monster, doc: ProjectDocument, defs: Map<string, StatDef>): number {
   if (variable.kind === 'boolean') return value === 1 ? 1 : 0;
   // Renumbering keeps only values that name a background.
   if (variable.kind === 'background') return value;
   const max = variable.max;
-  // A bound on a stat is the widest the stat can be: lowering the stat in its own editor leaves
-  // the conditions above it as they are, and the next open must not change the user's own save.
-  const upper =
-    typeof max === 'object' && Object.hasOwn(max, 'stat')
-      ? defs.get((max as { stat: string }).stat)?.max
-      : resolveConditionMax(variable, doc, monster);
-  return clamp(value, variable.min, upper);
+  if (typeof max === 'object' && Object.hasOwn(max, 'stat')) {
+    // The bound is the stat as it stood when the variable was chosen, and the stat may change in
+    // its own editor afterwards, which leaves the conditions as they are: any value the stat can
+    // hold may be the bound a condition was fitted to, one below `min` included.
+    const [low, high] = statReach(defs.get((max as { stat: string }).stat));
+    return clamp(value, Math.min(variable.min, low), high);
+  }
+  return clamp(value, variable.min, resolveConditionMax(variable, doc, monster));
 }
 
 function fittedUnlock(unlock: UnlockCondition, stageCount: number): UnlockCondition {
