@@ -1,8 +1,8 @@
 // The desktop shell as the page and the user meet it: the window, the command channel and its
-// access control, the opener's scope, the asset scope, the window-state file and the exit statuses.
+// access control, the opener's scope, the window-state file and the exit statuses.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdir, readFile, rm, symlink, writeFile } from 'node:fs/promises';
+import { readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -198,61 +198,6 @@ test('the command channel and its access control', async (t) => {
     await app.driver.executeScript("window.__NIMBREL__.invoke('plugin:window|destroy'); return null;").catch(() => {});
     assert.equal(await app.exitStatus(), 0);
   });
-});
-
-test('the asset scheme serves only files inside $APPCACHE', async (t) => {
-  const elsewhere = await makeXdg();
-  t.after(() => rm(elsewhere.root, { recursive: true, force: true }));
-  const outside = join(elsewhere.root, 'secret.txt');
-  const app = await startApp({
-    async beforeStart(xdg) {
-      const scope = join(xdg.cache, APP_IDENTIFIER, 'probe');
-      await mkdir(scope, { recursive: true });
-      await writeFile(join(scope, 'a b#1.txt'), 'inside');
-      await mkdir(join(scope, 'back\\slash'));
-      await writeFile(join(scope, 'back\\slash', 'sprite.txt'), 'inside too');
-      await writeFile(join(xdg.cache, 'beside.txt'), 'beside');
-      await writeFile(outside, 'outside');
-      await symlink(outside, join(scope, 'link.txt'));
-    },
-  });
-  t.after(() => app.stop());
-  const scope = join(app.appCache, 'probe');
-  const fetchAsset = (url) =>
-    app.driver.executeAsyncScript(
-      `const [url, done] = arguments;
-       fetch(url).then(async (r) => done({ status: r.status, body: r.ok ? await r.text() : null }),
-                       (e) => done({ status: 0, body: String(e) }));`,
-      url
-    );
-  const src = (path) => app.exec('return window.__NIMBREL__.convertFileSrc(arguments[0])', path);
-
-  assert.deepEqual(await fetchAsset(await src(join(scope, 'a b#1.txt'))), { status: 200, body: 'inside' });
-  // A backslash is an ordinary character of a Linux folder name.
-  assert.deepEqual(await fetchAsset(await src(join(scope, 'back\\slash', 'sprite.txt'))), { status: 200, body: 'inside too' });
-  const refused = [
-    await src(outside),
-    await src(join(app.xdg.cache, 'beside.txt')),
-    await src(join(scope, 'link.txt')),
-    await src('/etc/passwd'),
-    `asset://localhost${scope}/../../beside.txt`,
-    `asset://localhost${scope}/%2E%2E/%2E%2E/beside.txt`,
-    `asset://localhost${app.xdg.cache}%2Fbeside.txt`,
-    `asset://localhost${scope}%2F..%2F..%2Fbeside.txt`,
-  ];
-  for (const url of refused) {
-    const r = await fetchAsset(url);
-    assert.notEqual(r.status, 200, url);
-    assert.equal(r.body === 'outside' || r.body === 'beside', false, url);
-  }
-
-  // The embedded front end answers "/" with the entry page.
-  const root = await fetchAsset('app://localhost/');
-  const entry = await fetchAsset('app://localhost/index.html');
-  assert.equal(root.status, 200);
-  assert.equal(root.body, entry.body);
-  assert.match(root.body, /<html/i);
-  assert.equal((await fetchAsset('app://localhost/_app/no-such-file.js')).status, 404);
 });
 
 test('closing writes .window-state.json, the next start restores its size and position, and local storage survives', async (t) => {

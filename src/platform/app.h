@@ -19,7 +19,7 @@ struct Shell;
 // The per-user folders named by the application identifier.
 struct AppFolders {
   std::filesystem::path data;    // the web view's data (local storage)
-  std::filesystem::path cache;   // $APPCACHE: the sprite working folder and the asset scope
+  std::filesystem::path cache;   // $APPCACHE: the sprite working folder, whose sprites the asset scheme serves
   std::filesystem::path config;  // the window-state file
 };
 

@@ -91,7 +91,7 @@ void run_page_request(Shell& shell, std::string_view message, const Reply& reply
 // Error of that text; or "T" followed by a text answered as it is, which spares a large text
 // escaping and a second parse.
 std::string reply_text(PendingReply::Kind kind, const std::string& payload, const std::string& detail_json);
-// The app:// scheme (embedded front end) and the asset:// scheme ($APPCACHE only).
+// The app:// scheme (embedded front end) and the asset:// scheme (the working folder's sprites only).
 void register_uri_schemes(Shell& shell, WebKitWebContext* context);
 // The Content-Security-Policy of the program's pages, made from the embedded entry page and the
 // update feed's address.

@@ -1,14 +1,13 @@
 // app://localhost/ serves the embedded front end and takes the page's program commands as POSTs
-// to its invoke path; asset://localhost/<path> serves files, but only those whose real path lies
-// inside $APPCACHE.
+// to its invoke path; asset://localhost/<path> serves files, but only the sprite files of this
+// process's own working folder.
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "commands/sprites/sprite_workspace.h"
 #include "lib/page_request.h"
 #include "platform/shell.h"
 
@@ -118,8 +117,14 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const char* raw = webkit_uri_scheme_request_get_path(request);
   std::string path = raw && *raw ? raw : "/";
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method && std::string_view(method) == "POST" && path == kInvokePath) {
+  if (path == kInvokePath) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    // Only the bridge's POST runs anything here; any other method is refused, never answered with
+    // the entry page as a route of the page would be.
+    if (!method || std::string_view(method) != "POST") {
+      finish_bytes(request, "Method not allowed", 405, "text/plain", false, shell.page_policy);
+      return;
+    }
     const Reply reply = std::make_shared<SchemeReply>(request);
     const auto body = from_own_page(shell, request) && sent_by_bridge(shell, request) ? request_body(request) : std::nullopt;
     if (body)
@@ -143,18 +148,9 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   finish_bytes(request, std::move(*body), 200, mime_type_for(path), false, shell.page_policy);
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return std::nullopt;
-  std::string out = resolved;
-  free(resolved);
-  return out;
-}
-
-// The file an asset URL names, when it lies inside `scope`. Each segment is decoded on its own; a
-// segment that decodes to a separator, a NUL or a dot segment refuses the request, and the real
-// path (symbolic links followed) must stay below the scope's real path.
-std::optional<std::string> asset_file(const std::string& uri, const std::filesystem::path& scope) {
+// The absolute path an asset URL names. Each segment is decoded on its own; a segment that
+// decodes to a separator, a NUL or a dot segment refuses the request.
+std::optional<std::string> asset_path(const std::string& uri) {
   constexpr std::string_view kPrefix = "asset://localhost/";
   if (!std::string_view(uri).starts_with(kPrefix)) return std::nullopt;
   std::string encoded = uri.substr(kPrefix.size() - 1);
@@ -174,16 +170,14 @@ std::optional<std::string> asset_file(const std::string& uri, const std::filesys
     decoded += "/" + s;
     start = end + 1;
   }
-  const auto root = real_path(scope.string());
-  const auto file = real_path(decoded);
-  if (!root || !file || !file->starts_with(*root + "/")) return std::nullopt;
-  return file;
+  return decoded;
 }
 
-void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& shell = *static_cast<const Shell*>(data);
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const auto file = asset_file(uri ? uri : "", shell.folders.cache);
+  const auto path = asset_path(uri ? uri : "");
+  const SpriteWorkspace* workspace = sprite_workspace();
+  const auto file = path && workspace ? sprite_file_inside(*path, workspace->dir) : std::nullopt;
   if (!file) {
     finish_bytes(request, "Forbidden", 403, "text/plain", true);
     return;
@@ -200,7 +194,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     finish_bytes(request, "Not found", 404, "text/plain", true);
     return;
   }
-  finish(request, G_INPUT_STREAM(stream), gint64(st.st_size), 200, mime_type_for(*file), true);
+  finish(request, G_INPUT_STREAM(stream), gint64(st.st_size), 200, mime_type_for(file->native()), true);
   g_object_unref(stream);
 }
 
@@ -209,7 +203,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 void register_uri_schemes(Shell& shell, WebKitWebContext* context) {
   shell.page_policy = page_policy(shell);
   webkit_web_context_register_uri_scheme(context, "app", serve_app, &shell, nullptr);
-  webkit_web_context_register_uri_scheme(context, "asset", serve_asset, &shell, nullptr);
+  webkit_web_context_register_uri_scheme(context, "asset", serve_asset, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {"app", "asset"}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

@@ -185,5 +185,39 @@ TEST(SpriteWorkspace, AnUnusableCacheFolderLeavesTheWorkspaceAbsent) {
   EXPECT_EQ(dir.error(), "Could not prepare the sprite workspace.");
 }
 
+TEST(SpriteWorkspace, OnlyTheSpriteFilesOfTheOwnFolderAreOffered) {
+  TempFolder folder;
+  const fs::path cache = fs::canonical(folder.path());  // the paths offered are real paths
+  const fs::path root = cache / "sprite-workspace";
+  const fs::path own = root / "4242", other = root / "4343";
+  for (const auto& dir : {own / "sub", other, cache / "webkit"}) fs::create_directories(dir);
+  for (const auto& file : {own / "0.png", own / "12.png", own / "007.png", own / "sub" / "1.png", own / "notes.txt",
+                           own / "3.png.4242.tmp", other / "0.png", root / "4242.lock", cache / "webkit" / "hsts-storage.sqlite"})
+    write_file(file, "x");
+  fs::create_symlink(other / "0.png", own / "5.png");
+  fs::create_symlink(own / "12.png", cache / "to-own.png");
+  fs::create_symlink(cache, cache / "cache-link");
+
+  const std::pair<fs::path, std::optional<fs::path>> cases[] = {
+      {own / "0.png", own / "0.png"},
+      {own / "007.png", own / "007.png"},
+      {cache / "cache-link" / "sprite-workspace" / "4242" / "12.png", own / "12.png"},
+      {cache / "to-own.png", own / "12.png"},
+      {other / "0.png", std::nullopt},
+      {root / "4242.lock", std::nullopt},
+      {cache / "webkit" / "hsts-storage.sqlite", std::nullopt},
+      {own / "5.png", std::nullopt},
+      {own / "sub" / "1.png", std::nullopt},
+      {own / "notes.txt", std::nullopt},
+      {own / "3.png.4242.tmp", std::nullopt},
+      {own / ".." / "4343" / "0.png", std::nullopt},
+      {own / "missing.png", std::nullopt},
+      {own, std::nullopt},
+  };
+  for (const auto& named : {own, cache / "cache-link" / "sprite-workspace" / "4242"})
+    for (const auto& [path, expected] : cases) EXPECT_EQ(sprite_file_inside(path, named), expected) << path << " in " << named;
+  EXPECT_EQ(sprite_file_inside(own / "0.png", root / "gone"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace nimbrel

@@ -221,4 +221,13 @@ Result<fs::path> workspace_dir() {
   return g_workspace->dir;
 }
 
+std::optional<fs::path> sprite_file_inside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) return std::nullopt;
+  fs::path file = fs::canonical(path, ec);
+  if (ec || file.parent_path() != root || !sprite_file_id(file.filename().string())) return std::nullopt;
+  return file;
+}
+
 }  // namespace nimbrel

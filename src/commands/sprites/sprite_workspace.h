@@ -36,6 +36,12 @@ const SpriteWorkspace* sprite_workspace();
 // could not prepare one. Every command that needs the folder asks here first.
 Result<std::filesystem::path> workspace_dir();
 
+// The real path of `path` when, symbolic links followed, it is a sprite's file ("{id}.png") right
+// inside `folder`; none for anything else. The page may read its own sprites and nothing beside
+// them: another copy's sprites, the lock files and WebKit's own files share the cache folder.
+std::optional<std::filesystem::path> sprite_file_inside(const std::filesystem::path& path,
+                                                        const std::filesystem::path& folder);
+
 // The building blocks of set-up, for callers that manage their own root.
 // Claims "{pid}" or "{pid}-{i}" (i = 1..99) in `root`, which must exist.
 std::optional<SpriteWorkspace> claim_sprite_workspace(const std::filesystem::path& root, long pid);
