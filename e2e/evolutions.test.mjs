@@ -9,7 +9,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
 import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { By, Key, find, graphReady, hasText, press, shots, until } from './page.mjs';
+import { By, Key, find, graphReady, hasText, press, shots, tab, until, withEvidence } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
 
@@ -401,4 +401,37 @@ test('the Evolutions graph names its parts, fits its names and keeps its minimap
     error.message += `\n--- program output ---\n${await app.log()}`;
     throw error;
   }
+});
+
+test('a drag of the Evolutions graph by the pointer turns the cursor of the pane alone, not of what the graph draws', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-drag-cursor', async () => {
+    await openSeededProject(app, 'Drag Roster', seedRoster);
+    await tab(app, 'Evolutions');
+    await graphReady(app);
+    // The pointer goes to an empty spot of the pane, where a press pans the view.
+    const [x, y] = await app.exec(
+      `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
+       const r = pane.getBoundingClientRect();
+       for (let y = r.top + 20; y < r.bottom - 20; y += 8)
+         for (let x = r.left + 20; x < r.right - 80; x += 8) if (document.elementFromPoint(x, y) === pane) return [Math.round(x), Math.round(y)];
+       return null;`
+    );
+    const cursors = `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
+      const viewport = pane.querySelector('.svelte-flow__viewport');
+      return { pane: getComputedStyle(pane).cursor, drawn: [viewport, ...viewport.querySelectorAll('*')].map((e) => getComputedStyle(e).cursor) };`;
+    await app.driver.actions().move({ x, y }).perform();
+    const before = await app.exec(cursors);
+    await app.driver.actions().press().move({ x: 40, y: 0, origin: 'pointer', duration: 50 }).perform();
+    try {
+      await until(app, `return document.querySelector('.evolution-graph .svelte-flow__pane.dragging') !== null`, 'the drag');
+      const during = await app.exec(cursors);
+      assert.deepEqual([before.pane, during.pane], ['grab', 'grabbing']);
+      // A cursor that follows the pane's would restyle every node and edge at each press and release.
+      assert.deepEqual(during.drawn, before.drawn);
+    } finally {
+      await app.driver.actions().release().perform();
+    }
+  });
 });
