@@ -87,6 +87,13 @@ describe('the document gate refuses damage it cannot mend', () => {
     ['a condition variable bound that is not a whole number', (doc) => (doc.conditionVariables[0].max = 1e300)],
     ['a stat definition keyed __proto__', (doc) => doc.statCatalog.push({ key: '__proto__', kind: 'number' })],
     ['a variable bounded by a list that is no bound', (doc) => (doc.conditionVariables[0].max = { bound: 'constructor' })],
+    // The enemy-only switch writes the stages 7 and 0 whatever the catalog says.
+    ['a stage stat of the numbers 0 to 5, which cannot hold the enemy stage', (doc) => Object.assign(doc.statCatalog[1], { kind: 'number', min: 0, max: 5 })],
+    ['a stage stat of the numbers 1 to 9, which cannot hold stage 0', (doc) => Object.assign(doc.statCatalog[1], { kind: 'number', min: 1, max: 9, default: 1 })],
+    ['a stage stat of attacks up to 5', (doc) => Object.assign(doc.statCatalog[1], { kind: 'attackId', max: 5 })],
+    ...[{ bound: 'questStages', toString: 1 }, { bound: 'questStages', valueOf: 1 }, { stat: 'maxStamina', bound: 'questStages' }].map(
+      (max): [string, (doc: Loose) => void] => [`a variable bounded by ${JSON.stringify(max)}`, (doc) => (doc.conditionVariables[0].max = max)]
+    ),
     ...['constructor', '__proto__', 'toString', 'hasOwnProperty', 'noSuchStat'].map(
       (stat): [string, (doc: Loose) => void] => [
         `a variable bounded by the stat "${stat}", which the catalog lacks`,
@@ -96,6 +103,13 @@ describe('the document gate refuses damage it cannot mend', () => {
   ])('%s', (name, change) => {
     const doc = name === 'a document that is a list' ? [] : damaged(change);
     expect(() => admitDocument(doc)).toThrow(RefusedDocument);
+  });
+
+  it('refuses a bound of more than one key in its own words', () => {
+    const doc = damaged((doc) => (doc.conditionVariables[5].max = { bound: 'questStages', toString: 1 }));
+    expect(() => admitDocument(doc)).toThrow(
+      expect.objectContaining({ reason: 'is neither a number nor a bound of one key', path: ['conditionVariables', 5, 'max'] })
+    );
   });
 
   it('refuses more monsters than 16-bit ids can name', () => {
@@ -226,6 +240,15 @@ describe('the document gate brings values into their ranges as the editors would
   ])('%s', (_, change, read, expected) => {
     const admitted = admitDocument(damaged(change));
     expect(read(admitted)).toEqual(expected);
+    expectRoundTrip(admitted);
+  });
+
+  it.each([
+    ['numbers 0 to 9', { kind: 'number', min: 0, max: 9 }],
+    ['options without 7', { kind: 'enum', options: [{ value: 0, label: 'Baby' }] }]
+  ])('takes a stage stat of %s', (_, stage) => {
+    const admitted = admitDocument(damaged((doc) => Object.assign(doc.statCatalog[1], stage)));
+    expect(admitted.monster[3].stats.stage).toBe(7);
     expectRoundTrip(admitted);
   });
 

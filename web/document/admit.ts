@@ -5,12 +5,12 @@
 // renumbering mends them after a move, values outside their ranges the way the editors would
 // (valueRepairs.ts); every other kind of damage refuses the whole document.
 
-import { backgroundCap, battleCap, eggCap, lastSpriteIdCeiling, maxBaseSpriteCount, monsterCap, questStageCap } from './limits';
+import { backgroundCap, battleCap, eggCap, enemyStage, lastSpriteIdCeiling, maxBaseSpriteCount, monsterCap, questStageCap } from './limits';
 import { migrateProject } from './migrate';
 import { renumberBackgrounds, renumberEggs, renumberMonsters, renumberQuestStages } from './renumber';
 import type { ProjectDocument } from './schema';
 import { mendValues } from './valueRepairs';
-import { spriteIdKey } from './catalogs';
+import { spriteIdKey, stageKey } from './catalogs';
 import { newMonsterColor } from './factories';
 import { questBeatenMax } from './readers';
 import { conditionOps, isColorText, isPlainObject, isWholeIn, ownValue } from './values';
@@ -262,11 +262,12 @@ const statDefFields = record(
 function orderedBounds(check: Check): Check {
   return (value) => {
     check(value);
-    const { min, max, default: start } = value as { min?: number; max?: number; default?: number | null };
-    if (min !== undefined && max !== undefined && min > max) refuse('has a lower bound above its upper bound');
-    if (typeof start === 'number' && ((min !== undefined && start < min) || (max !== undefined && start > max))) {
-      refuse('has a default outside its bounds');
-    }
+    // Only numbers are compared: a bound on a list or a stat is an object, and comparing one
+    // would run whatever a crafted file makes of its conversion to a number.
+    const { min, max, default: start } = value as { min?: unknown; max?: unknown; default?: unknown };
+    const below = (a: unknown, b: unknown) => typeof a === 'number' && typeof b === 'number' && a < b;
+    if (below(max, min)) refuse('has a lower bound above its upper bound');
+    if (below(start, min) || below(max, start)) refuse('has a default outside its bounds');
   };
 }
 
@@ -280,7 +281,8 @@ const conditionVariable = orderedBounds(record(
     min: wholeNumber,
     max: (value) => {
       if (typeof value === 'number') return wholeNumber(value);
-      if (!isPlainObject(value)) refuse('not a bound');
+      // A bound is read by its one key, and the page copies it whole: another key has no meaning.
+      if (!isPlainObject(value) || Object.keys(value).length !== 1) refuse('is neither a number nor a bound of one key');
       if (Object.hasOwn(value, 'bound')) {
         if (value.bound !== 'questStages') refuse('not a bound');
       } else if (typeof ownValue(value, 'stat') !== 'string') refuse('not a bound');
@@ -349,8 +351,23 @@ const documentParts = record({
   conditionVariables: uniqueBy('id', list(conditionVariable))
 });
 
+/**
+ * The enemy-only switch sets the stage to 7 and back to 0, whatever the catalog: a stage stat that
+ * the open keeps within bounds must take both, or the switch would write what the next open changes.
+ */
+function refuseNarrowStage(statCatalog: Record<string, unknown>[]): void {
+  const position = statCatalog.findIndex((def) => def.key === stageKey);
+  const def = statCatalog[position];
+  if (def === undefined || def.kind === 'enum' || def.kind === 'sprite') return;
+  if ([0, enemyStage].every((stage) => isWholeIn(stage, def.min as number | undefined, def.max as number | undefined))) return;
+  const error = new RefusedDocument(`has a stage stat that cannot hold the stages 0 and ${enemyStage}`);
+  error.path.push('statCatalog', position);
+  throw error;
+}
+
 function checkDocument(raw: Record<string, unknown>): void {
   documentParts(raw);
+  refuseNarrowStage(raw.statCatalog as Record<string, unknown>[]);
   const statKeys = new Set((raw.statCatalog as Record<string, unknown>[]).map((def) => def.key));
   (raw.conditionVariables as Record<string, unknown>[]).forEach((variable, position) => {
     const max = variable.max;
