@@ -2,7 +2,7 @@
 // project it is pasted into. Background conditions carry the background's name so the target
 // can match it; the user's answers decide where the two projects disagree.
 
-import { resolveConditionMax } from '../document';
+import { conditionValueBounds, fitWithin } from '../document';
 import type { Condition, ConditionSet, Monster, ProjectDocument } from '../document';
 import { recordPrompt, type ReferencePrompt } from './references';
 import type { PastedCondition } from './sanitize';
@@ -52,9 +52,7 @@ export function resolvedConditions(
     } else if (variable.kind === 'boolean') {
       result.push({ variableId, op, value: condition.value === 1 ? 1 : 0 });
     } else {
-      // An upper bound below the minimum wins, as when a condition's variable is changed.
-      const upper = resolveConditionMax(variable, document, monster);
-      result.push({ variableId, op, value: Math.min(upper, Math.max(variable.min, condition.value)) });
+      result.push({ variableId, op, value: fitWithin(condition.value, conditionValueBounds(variable, document, monster)) });
     }
   });
   return result;

@@ -48,6 +48,15 @@ describe('sanitizeQuestBattle and sanitizeQuestStage', () => {
     expect(sanitizeQuestBattle(parse(text), catalog)).toEqual({ value, issues });
   });
 
+  // The battle's power field offers 0 to 250 there, and the next open keeps no more.
+  test('battle: a power of 999 in a catalog without a power stat', () => {
+    const withoutPower = catalog.filter((def) => def.key !== 'power');
+    expect(sanitizeQuestBattle({ monsterId: null, monsterName: null, power: 999 }, withoutPower)).toEqual({
+      value: { monsterId: null, monsterName: null, power: 0 },
+      issues: ['power: out of range, reset to default']
+    });
+  });
+
   test('stage: time, malformed battles and the battle cap', () => {
     const battle = { monsterId: 1, monsterName: 'A', power: 1 };
     const result = sanitizeQuestStage(

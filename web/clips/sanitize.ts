@@ -3,7 +3,7 @@
 // only ever read as own properties and results are built from entries, so a key such as
 // "__proto__" cannot reach an object's prototype.
 
-import { battleCap, conditionOps, isPlainObject, isWholeIn, ownValue, powerKey, resolveConditionMax, spriteIdKey, statDefsByKey } from '../document';
+import { battleCap, battlePowerBounds, conditionOps, conditionValueBounds, isPlainObject, isWholeIn, ownValue, powerKey, spriteIdKey, startStat, statDefByKey, statDefsByKey } from '../document';
 import type { Payload } from '../document';
 import type {
   ConditionOp,
@@ -56,10 +56,6 @@ function textOrNull(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
 }
 
-function fallback(def: StatDef | undefined): number {
-  return def?.default ?? def?.min ?? 0;
-}
-
 export function sanitizeMonsterStats(
   payload: unknown,
   statCatalog: readonly StatDef[]
@@ -92,7 +88,7 @@ export function sanitizeMonsterStats(
       }
     } else if (isWholeIn(value, def.min, def.max)) entries.push([key, value]);
     else {
-      entries.push([key, fallback(def)]);
+      entries.push([key, startStat(def)]);
       issues.push(`${key}: out of range, reset to default`);
     }
   }
@@ -102,10 +98,11 @@ export function sanitizeMonsterStats(
 export function sanitizeQuestBattle(payload: unknown, statCatalog: readonly StatDef[]): SanitizeResult<PastedBattle> | null {
   if (!isPlainObject(payload)) return null;
   const issues: string[] = [];
-  const powerDef = statCatalog.find((entry) => entry.key === powerKey);
+  // Within what the battle's power field offers, also where the catalog has no power stat.
+  const bounds = battlePowerBounds(statCatalog);
   let power = ownValue(payload, 'power');
-  if (!isWholeIn(power, powerDef?.min, powerDef?.max)) {
-    power = fallback(powerDef);
+  if (!isWholeIn(power, bounds.min, bounds.max)) {
+    power = statDefByKey(statCatalog, powerKey)?.default ?? bounds.min;
     issues.push('power: out of range, reset to default');
   }
   return {
@@ -188,11 +185,13 @@ export function sanitizeConditionSet(
       } else if (variable.kind === 'boolean') {
         if (raw === 0 || raw === 1) condition.value = raw;
         else issues.push(`${variable.id}: invalid boolean value, reset to 0`);
-      } else if (isWholeIn(raw, variable.min, resolveConditionMax(variable, document, monster))) {
-        condition.value = raw;
       } else {
-        condition.value = variable.min;
-        issues.push(`${variable.id}: out of range, reset to minimum`);
+        const bounds = conditionValueBounds(variable, document, monster);
+        if (isWholeIn(raw, bounds.min, bounds.max)) condition.value = raw;
+        else {
+          condition.value = bounds.min;
+          issues.push(`${variable.id}: out of range, reset to minimum`);
+        }
       }
       conditions.push(condition);
     }

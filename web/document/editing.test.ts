@@ -494,3 +494,43 @@ describe('field edits that bring a rule with them', () => {
     expect(s.data.questStages[0].battles[0]).toEqual({ monsterId: 1, power: 0 });
   });
 });
+
+// A catalog read from a file may bound its stats and variables otherwise than the built-in one:
+// what an operation writes by itself must lie within the document's own catalog.
+describe('values an operation chooses by itself, within a catalog of its own', () => {
+  test.each<[string, (s: ProjectStore) => void, (s: ProjectStore) => unknown, unknown]>([
+    [
+      'a new monster, on a number stat bounded only above, by -3',
+      (s) => s.data.statCatalog.push({ key: 'chill', name: 'Chill', kind: 'number', max: -3 }),
+      (s) => s.addMonster().stats.chill,
+      -3
+    ],
+    [
+      "a battle's new enemy that holds a power of 999, in a catalog without a power stat",
+      (s) => {
+        s.data.statCatalog = s.data.statCatalog.filter((def) => def.key !== 'power');
+        s.data.monster = [{ ...createMonster(0, 'Old', '#336699', s.data.statCatalog), stats: { power: 999 } }];
+        s.data.questStages = [{ id: 0, backgroundId: null, timeOfDay: null, battles: [createQuestBattle()] }];
+      },
+      (s) => (s.setQuestBattleEnemy(0, 0, 0), s.data.questStages[0].battles[0].power),
+      250
+    ],
+    [
+      'a new condition on a quest-stage variable whose minimum 3 lies above the 2 stages',
+      (s) => {
+        s.data.conditionVariables = s.data.conditionVariables.filter((variable) => variable.id === 'questStageBeaten');
+        s.data.conditionVariables[0].min = 3;
+        s.data.questStages = [0, 1].map((id) => ({ id, backgroundId: null, timeOfDay: null, battles: [] }));
+        s.data.monster = [createMonster(0, 'A', '#336699', s.data.statCatalog)];
+        s.data.monster[0].evoLinks = [{ ...createEvoLink(0), conditionSets: [{ conditions: [] }] }];
+      },
+      (s) => (s.addCondition(0, 0, 0), s.data.monster[0].evoLinks[0].conditionSets[0].conditions[0].value),
+      2
+    ]
+  ])('%s', (_, catalog, operate, expected) => {
+    const s = store();
+    catalog(s);
+    s.load(JSON.parse(s.serialize()), null);
+    expect(operate(s)).toBe(expected);
+  });
+});

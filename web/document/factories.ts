@@ -1,7 +1,7 @@
 // Record factories: each writes its keys in the order stored documents use.
 
 import { builtInConditionVariables, builtInFirmwareProfile, builtInStatCatalog } from './catalogs';
-import { isReferenceStat, parseNumberText } from './readers';
+import { isReferenceStat, parseNumberText, statFieldBounds } from './readers';
 import type {
   Background,
   Condition,
@@ -55,12 +55,15 @@ export function createProject(): ProjectDocument {
   };
 }
 
-/** One value per catalog entry, in catalog order: null for references, else the default, the minimum or 0. */
+/** The value a new monster starts with: null for references, else the default, the minimum, or 0 where the stat's bounds take it. */
+export function startStat(def: StatDef): number | null {
+  return isReferenceStat(def.kind) ? null : (def.default ?? statFieldBounds(def).min);
+}
+
+/** One value per catalog entry, in catalog order. */
 export function defaultStats(statCatalog: readonly StatDef[]): MonsterStats {
   const stats: MonsterStats = {};
-  for (const def of statCatalog) {
-    stats[def.key] = isReferenceStat(def.kind) ? null : (def.default ?? def.min ?? 0);
-  }
+  for (const def of statCatalog) stats[def.key] = startStat(def);
   return stats;
 }
 

@@ -4,9 +4,9 @@
 import { expect, test } from 'vitest';
 import { admitDocument, RefusedDocument } from './admit';
 import { powerKey, stageKey } from './catalogs';
-import { createProject, offersVariable } from './factories';
-import { connectionBattlesMax, connectionBattlesMin, powerFieldMax, powerFieldMin } from './limits';
-import { questBeatenMax, resolveConditionMax, statDefByKey } from './readers';
+import { createMonster, createProject, offersVariable } from './factories';
+import { connectionBattlesMax, connectionBattlesMin } from './limits';
+import { battlePowerBounds, conditionValueBounds, questBeatenMax, statFieldBounds } from './readers';
 import { sampleRoster } from './fixtures/roster';
 import { ProjectStore } from './projectStore.svelte';
 import { seededRandom } from './seededRandom';
@@ -211,7 +211,8 @@ function statAsTyped(def: StatDef, pick: (n: number) => number): number | null {
     return shown.length > 0 ? shown[pick(shown.length)].value : null;
   }
   if (def.kind === 'attackId') return pick(4) === 0 ? null : typed(anyNumber(pick), def.min ?? 0, def.max ?? 116);
-  return typed(anyNumber(pick), def.min ?? 0, def.max ?? 65535);
+  const bounds = statFieldBounds(def);
+  return typed(anyNumber(pick), bounds.min, bounds.max);
 }
 
 /** One of the entries, mostly one that holds something, so that the edits reach the conditions. */
@@ -275,8 +276,8 @@ const rosterOperations: Edit[] = [
   },
   (s, pick) => s.setQuestBattleEnemy(pick(s.data.questStages.length), pick(3), pick(s.data.monster.length)),
   (s, pick) => {
-    const power = statDefByKey(s.data.statCatalog, powerKey);
-    s.setQuestBattlePower(pick(s.data.questStages.length), pick(3), typed(anyNumber(pick), power?.min ?? powerFieldMin, power?.max ?? powerFieldMax));
+    const power = battlePowerBounds(s.data.statCatalog);
+    s.setQuestBattlePower(pick(s.data.questStages.length), pick(3), typed(anyNumber(pick), power.min, power.max));
   },
   (s, pick) => s.deleteQuestBattle(pick(s.data.questStages.length), pick(3)),
   (s, pick) => void s.moveQuestBattle(pick(s.data.questStages.length), pick(3), directions[pick(4)]),
@@ -322,7 +323,10 @@ const conditionOperations: Edit[] = [
     let value: number;
     if (variable.kind === 'boolean') value = pick(2);
     else if (variable.kind === 'background') value = pick(s.data.backgrounds.length);
-    else value = typed(anyNumber(pick), variable.min, resolveConditionMax(variable, s.data, at.owner));
+    else {
+      const bounds = conditionValueBounds(variable, s.data, at.owner);
+      value = typed(anyNumber(pick), bounds.min, bounds.max);
+    }
     s.setConditionValue(at.monster, at.link, at.set, at.condition, value);
   }
 ];
@@ -336,6 +340,21 @@ const catalogs: [string, (doc: ProjectDocument) => void][] = [
       doc.conditionVariables.find((variable) => variable.id === 'stamina')!.min = 5;
       // First, so that new conditions start on it.
       doc.conditionVariables.sort((a, b) => Number(b.id === 'stamina') - Number(a.id === 'stamina'));
+    }
+  ],
+  [
+    'a quest-stage condition whose minimum is 3, first among the variables',
+    (doc) => {
+      doc.conditionVariables.find((variable) => variable.id === 'questStageBeaten')!.min = 3;
+      doc.conditionVariables.sort((a, b) => Number(b.id === 'questStageBeaten') - Number(a.id === 'questStageBeaten'));
+    }
+  ],
+  ['a number stat bounded only above, by -3', (doc) => doc.statCatalog.push({ key: 'chill', name: 'Chill', kind: 'number', order: 20, max: -3 })],
+  [
+    'no power stat, and a monster from the file that holds a power of 999 all the same',
+    (doc) => {
+      doc.statCatalog = doc.statCatalog.filter((def) => def.key !== powerKey);
+      doc.monster = [{ ...createMonster(0, 'Old', '#336699', doc.statCatalog), stats: { power: 999 } }];
     }
   ]
 ];

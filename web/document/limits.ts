@@ -13,6 +13,8 @@ export const nameMaxLength = 32;
 export const creditMaxLength = 64;
 
 export const enemyStage = 7;
+/** Attacks are numbered 0 to 116; attack n is drawn by sprite n + 1. */
+export const lastAttackId = 116;
 /** The bounds of a battle's power where the catalog's power stat gives none. */
 export const powerFieldMin = 0;
 export const powerFieldMax = 250;

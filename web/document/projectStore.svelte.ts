@@ -19,7 +19,7 @@ import {
   offersVariable
 } from './factories';
 import { backgroundCap, battleCap, eggCap, enemyStage, questStageCap } from './limits';
-import { resolveConditionMax } from './readers';
+import { battlePowerBounds, conditionValueBounds, fitWithin, statValue } from './readers';
 import {
   moveTarget,
   moveWithin,
@@ -263,7 +263,9 @@ export class ProjectStore extends ProjectStoreCore {
     const battle = this.#battle(stageId, index);
     const monster = this.#monster(monsterId);
     if (!battle || !monster) return;
-    if (battle.monsterId !== monsterId) battle.power = monster.stats[powerKey] ?? 0;
+    // The monster's power lies within the power stat's bounds; without a power stat in the
+    // catalog, within what the battle's own field offers.
+    if (battle.monsterId !== monsterId) battle.power = fitWithin(statValue(monster.stats, powerKey) ?? 0, battlePowerBounds(this.doc.statCatalog));
     battle.monsterId = monsterId;
     this.commit(commitKeys.questBattle(stageId, index, 'enemy'));
   }
@@ -392,8 +394,12 @@ export class ProjectStore extends ProjectStoreCore {
   addCondition(monsterId: number, linkIndex: number, setIndex: number): boolean {
     const set = this.#set(monsterId, linkIndex, setIndex);
     if (!set) return false;
-    const condition = createCondition(this.doc.conditionVariables, this.doc.backgrounds.length);
+    const doc = this.doc;
+    const condition = createCondition(doc.conditionVariables, doc.backgrounds.length);
     if (!condition) return false;
+    // A number variable starts at its minimum, or at its bound where that lies below.
+    const variable = doc.conditionVariables.find((entry) => entry.id === condition.variableId)!;
+    if (variable.kind === 'number') condition.value = fitWithin(condition.value, conditionValueBounds(variable, doc, this.#monster(monsterId)));
     set.conditions.push(condition);
     this.stampLink(monsterId, linkIndex);
     this.commit();
@@ -428,9 +434,7 @@ export class ProjectStore extends ProjectStoreCore {
       const inRange = Number.isInteger(value) && value >= 0 && value < doc.backgrounds.length;
       condition.value = inRange ? value : 0;
     } else {
-      // An upper bound below the minimum wins.
-      const upper = resolveConditionMax(variable, doc, this.#monster(monsterId));
-      condition.value = Math.min(upper, Math.max(variable.min, value));
+      condition.value = fitWithin(value, conditionValueBounds(variable, doc, this.#monster(monsterId)));
     }
     this.stampLink(monsterId, linkIndex);
     this.commit(commitKeys.conditionVariable(monsterId, linkIndex, setIndex, conditionIndex));

@@ -1,7 +1,7 @@
 // Small readers of records that every editor shares.
 
-import { spriteIdKey } from './catalogs';
-import { enemyRunSize, monsterRunSize } from './limits';
+import { powerKey, spriteIdKey } from './catalogs';
+import { enemyRunSize, monsterRunSize, powerFieldMax, powerFieldMin } from './limits';
 import type { ConditionVariable, Monster, MonsterStats, ProjectDocument, StatDef, StatKind } from './schema';
 
 /** Reference kinds point at a sprite or an attack; their default is null, never a number. */
@@ -66,6 +66,41 @@ export function parseNumberText(value: number | string): number {
 /** A stat's value, or null where the monster has none of its own: a key read from a file never answers with an inherited member. */
 export function statValue(stats: Readonly<MonsterStats>, key: string): number | null {
   return Object.hasOwn(stats, key) ? (stats[key] ?? null) : null;
+}
+
+/** A range of whole numbers; an upper bound below the lower one wins, as the number fields have it. */
+export interface ValueBounds {
+  min: number;
+  max: number;
+}
+
+export function fitWithin(value: number, bounds: ValueBounds): number {
+  return Math.min(bounds.max, Math.max(bounds.min, value));
+}
+
+/**
+ * What a number field offers for a stat: the catalog's bounds, and where one is missing `floor`
+ * or `ceiling`, moved so as to take in the bound that is given. The open keeps every value
+ * between the catalog's own bounds, so a field never writes one that the next open changes.
+ */
+export function statFieldBounds(def: Pick<StatDef, 'min' | 'max'> | undefined, floor = 0, ceiling = 65535): ValueBounds {
+  const min = def?.min ?? Math.min(floor, def?.max ?? floor);
+  return { min, max: def?.max ?? Math.max(ceiling, min) };
+}
+
+/** A battle's power: the power stat's bounds, 0 to 250 where the catalog has none. */
+export function battlePowerBounds(statCatalog: readonly StatDef[]): ValueBounds {
+  return statFieldBounds(statDefByKey(statCatalog, powerKey), powerFieldMin, powerFieldMax);
+}
+
+/** The values a number condition may take on this monster's link: from `min` to the variable's bound, a bound below `min` winning. */
+export function conditionValueBounds(
+  variable: Pick<ConditionVariable, 'min' | 'max'>,
+  document: ProjectDocument,
+  monster: Monster | null | undefined
+): ValueBounds {
+  const max = resolveConditionMax(variable, document, monster);
+  return { min: Math.min(variable.min, max), max };
 }
 
 /** The highest quest-beaten unlock the editor offers: a roster without quest stages still takes 1. */

@@ -3,9 +3,8 @@
 // numbers, a picker clears, a condition follows the variable it names or goes with it. The gate
 // runs this after the ids are mended, so that every reference it reads names a record.
 
-import { connectionBattlesMax, connectionBattlesMin, powerFieldMax, powerFieldMin } from './limits';
-import { powerKey } from './catalogs';
-import { questBeatenMax, resolveConditionMax, statDefsByKey } from './readers';
+import { connectionBattlesMax, connectionBattlesMin } from './limits';
+import { battlePowerBounds, questBeatenMax, resolveConditionMax, statDefsByKey } from './readers';
 import { variablesById } from './renumber';
 import type { ConditionVariable, Monster, ProjectDocument, StatDef, UnlockCondition } from './schema';
 import { isWholeIn } from './values';
@@ -48,14 +47,15 @@ function fittedConditionValue(variable: ConditionVariable, value: number, monste
   // Renumbering keeps only values that name a background.
   if (variable.kind === 'background') return value;
   const max = variable.max;
-  if (typeof max === 'object' && Object.hasOwn(max, 'stat')) {
-    // The bound is the stat as it stood when the variable was chosen, and the stat may change in
-    // its own editor afterwards, which leaves the conditions as they are: any value the stat can
-    // hold may be the bound a condition was fitted to, one below `min` included.
-    const [low, high] = statReach(defs.get((max as { stat: string }).stat));
-    return clamp(value, Math.min(variable.min, low), high);
-  }
-  return clamp(value, variable.min, resolveConditionMax(variable, doc, monster));
+  if (typeof max === 'number') return clamp(value, variable.min, max);
+  // A bound on a stat or on the quest stages is what the stat or the stage count was when the
+  // variable was chosen. Both change afterwards and leave the conditions as they are (deleting
+  // stages drops only the conditions above the stages left), so a condition may have been fitted
+  // to any value the bound could have, one below `min` included.
+  const [low, high] = Object.hasOwn(max, 'stat')
+    ? statReach(defs.get((max as { stat: string }).stat))
+    : [0, resolveConditionMax(variable, doc, monster)];
+  return clamp(value, Math.min(variable.min, low), high);
 }
 
 function fittedUnlock(unlock: UnlockCondition, stageCount: number): UnlockCondition {
@@ -106,12 +106,12 @@ export function mendValues(doc: ProjectDocument, pickDefaultBackground: boolean)
   }
   const stageCount = doc.questStages.length;
   for (const record of [...doc.eggs, ...doc.backgrounds]) put(record, 'unlockCondition', fittedUnlock(record.unlockCondition, stageCount));
-  const power = defs.get(powerKey);
+  const power = battlePowerBounds(doc.statCatalog);
   for (const stage of doc.questStages) {
     // A stage on a static background keeps its time: switching a background to static in its own
     // editor leaves the stages' times as they are, and the stage editor then ignores it.
     if (stage.backgroundId === null) put(stage, 'timeOfDay', null);
-    for (const battle of stage.battles) put(battle, 'power', clamp(battle.power, power?.min ?? powerFieldMin, power?.max ?? powerFieldMax));
+    for (const battle of stage.battles) put(battle, 'power', clamp(battle.power, power.min, power.max));
   }
   // Unlocks are mended above, so the default is judged by the unlock it keeps.
   const settings = doc.settings;

@@ -4,6 +4,7 @@
 
 import {
   conditionOps,
+  conditionValueBounds,
   connectionBattlesMax,
   connectionBattlesMin,
   defaultStats,
@@ -16,7 +17,6 @@ import {
   monsterRunSize,
   newMonsterColor,
   ownValue,
-  resolveConditionMax,
   shownValue,
   spriteIdKey
 } from '../document';
@@ -363,14 +363,14 @@ export function convertConditionSets(sets: unknown, owner: Monster, context: Con
       } else if (variable.kind === 'boolean') {
         conditions.push({ variableId: variable.id, op, value: value === 1 ? 1 : 0 });
       } else {
-        const upper = resolveConditionMax(variable, target, owner);
-        if (isWholeIn(value, variable.min, upper)) conditions.push({ variableId: variable.id, op, value });
+        const bounds = conditionValueBounds(variable, target, owner);
+        if (isWholeIn(value, bounds.min, bounds.max)) conditions.push({ variableId: variable.id, op, value });
         else if (typeof variable.max === 'object' && 'bound' in variable.max && variable.max.bound === 'questStages') {
           const n = target.questStages.length;
           note(warnings, owner.name, `Dropped the evolution condition "${variable.name}". It needed quest stage ${shownValue(value)} beaten, and this project has ${n} ${n === 1 ? 'stage' : 'stages'}.`);
         } else {
-          note(warnings, owner.name, `Evolution condition "${variable.name}" was set to ${shownValue(value)}, which is out of range here (${variable.min} to ${upper}), so it was reset to ${variable.min}.`);
-          conditions.push({ variableId: variable.id, op, value: variable.min });
+          note(warnings, owner.name, `Evolution condition "${variable.name}" was set to ${shownValue(value)}, which is out of range here (${bounds.min} to ${bounds.max}), so it was reset to ${bounds.min}.`);
+          conditions.push({ variableId: variable.id, op, value: bounds.min });
         }
       }
     }
