@@ -6,6 +6,7 @@ import { dialogs } from '../shell/dialogs.svelte';
 import { uiState } from '../shell/uiState.svelte';
 import { authorIdentity } from './authorIdentity.svelte';
 import OverviewTab from './OverviewTab.svelte';
+import { stubResizeObserver } from '../shell/fixtures/resizeObserver';
 
 const ME = 'a'.repeat(64);
 const OTHER = 'b'.repeat(64);
@@ -22,14 +23,8 @@ const chips = (label: string) =>
     .queryAllByRole('listitem')
     .map((chip) => chip.textContent?.trim());
 
-beforeAll(() => {
-  // jsdom lays nothing out and has no ResizeObserver; the chip rows only measure with it.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  } as unknown as typeof ResizeObserver;
-});
+// The chip rows only measure with a ResizeObserver.
+beforeAll(stubResizeObserver);
 
 beforeEach(() => {
   const doc = createProject();

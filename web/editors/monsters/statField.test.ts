@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { projectStore } from '../../document';
 import type { StatDef } from '../../document';
+import { stubResizeObserver } from '../../shell/fixtures/resizeObserver';
 import StatField from './StatField.svelte';
 
 afterEach(cleanup);
@@ -31,14 +32,8 @@ describe('a stat field keeps to the bounds of the document\'s own catalog', () =
     expect([field.min, field.max]).toEqual([min, max]);
   });
 
-  // jsdom lays nothing out and has no ResizeObserver; the picker's grid measures with it.
-  beforeAll(() => {
-    globalThis.ResizeObserver ??= class {
-      observe() {}
-      disconnect() {}
-      unobserve() {}
-    } as unknown as typeof ResizeObserver;
-  });
+  // The picker's grid measures with a ResizeObserver.
+  beforeAll(stubResizeObserver);
 
   test.each([
     ['Home', 'Select attack 10'],
