@@ -9,8 +9,33 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { APP_IDENTIFIER, startApp } from './harness.mjs';
-import { Key, click, dialogSettled, dialogXpath, find, graphReady, hasText, menu, noDialog, shot, tab, until, withEvidence } from './page.mjs';
-import { createBlankProject, eggRecord, linkRecord, monsterRecord, openSeededProject, writeSeededProject } from './seededProject.mjs';
+import {
+  Button,
+  Key,
+  answer,
+  click,
+  closeMenu,
+  dialogSettled,
+  dialogXpath,
+  find,
+  graphReady,
+  hasText,
+  menu,
+  noDialog,
+  shot,
+  tab,
+  until,
+  withEvidence
+} from './page.mjs';
+import {
+  createBlankProject,
+  eggRecord,
+  linkRecord,
+  monsterRecord,
+  openProjectFile,
+  openSeededProject,
+  writeSeededProject
+} from './seededProject.mjs';
 
 /** A name of the longest length the name fields take, with wide capitals in it. */
 const longName = (n) => `Grand Wyvern Knight of Embers ${String(n).padStart(2, '0')}`;
@@ -260,7 +285,8 @@ const layoutFaults = `
   for (const e of document.querySelectorAll('body *')) {
     if (e.closest('.svelte-flow') || !shown(e)) continue;
     const style = getComputedStyle(e);
-    if (scrolls(style.overflowX) && e.scrollWidth > e.clientWidth + 1)
+    // The Overview's chip rows are made to scroll sideways; nothing else may.
+    if (scrolls(style.overflowX) && e.scrollWidth > e.clientWidth + 1 && !e.matches('.chip-row'))
       faults.push(what(e) + ' scrolls sideways: ' + e.scrollWidth + ' in ' + e.clientWidth);
     if (style.textOverflow === 'ellipsis' && !e.matches('input, select, textarea') && e.scrollWidth > e.clientWidth && e.title !== e.textContent.trim())
       faults.push(what(e) + ' cuts ' + e.textContent.trim() + ' without it as its title');
@@ -459,4 +485,333 @@ test('every dialog fits the window at its opening and its smallest size', async 
       })
     );
   }
+});
+
+/** A name of the longest length in one of the widest letters; names differ only at their end. */
+const wideName = (letter, n) => `${letter.repeat(28)}${String(n).padStart(4, '0')}`;
+const wideText = (letter, n) => `${letter.repeat(60)}${String(n).padStart(4, '0')}`;
+
+/** The last sprite of the pool: owned runs start at ids of four and of five digits. */
+const widePoolEnd = 10_239;
+const highSpriteOwners = [
+  [1, 1000],
+  [2, 10_000]
+];
+
+/** The monster whose detail is looked at: enemy-only, so its header shows the enemy's mark too. */
+const headingMonster = 3;
+
+function wideRoster(doc) {
+  const authors = Array.from({ length: 4 }, (_, i) => String(i).repeat(64));
+  doc.meta.authorNames = Object.fromEntries(authors.map((id, i) => [id, wideText('W', i)]));
+  doc.meta.editors = authors;
+  doc.meta.credits = Array.from({ length: 4 }, (_, i) => ({ text: wideText('M', i), authorId: null }));
+  doc.monster = Array.from({ length: 40 }, (_, id) =>
+    monsterRecord(doc, {
+      id,
+      name: wideName('W', id),
+      enemyOnly: id === headingMonster,
+      stats: { spriteId: new Map(highSpriteOwners).get(id) ?? null }
+    })
+  );
+  // Room for one egg more at each window size.
+  doc.eggs = Array.from({ length: 14 }, (_, id) =>
+    eggRecord({ id, name: wideName('M', id), hatchMonsterId: id === headingMonster ? 14 : id })
+  );
+}
+
+/** Eggs to import: each asks to raise a monster that the other roster has no match for. */
+function wideImportSource(doc) {
+  doc.monster = [monsterRecord(doc, { id: 0, name: wideName('W', 9999) })];
+  doc.eggs = Array.from({ length: 16 }, (_, id) =>
+    eggRecord({ id, name: wideName('M', 100 + id), unlockCondition: { type: 'monsterRaised', value: 0 } })
+  );
+}
+
+/** Every button of the detail's header keeps its text on one line. */
+const headerButtonsOnOneLine = `
+  return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) .app-detail-head button')].flatMap((button) => {
+    const range = document.createRange();
+    range.selectNodeContents(button);
+    const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+    return lines > 1 ? [button.textContent.trim() + ' takes ' + lines + ' lines'] : [];
+  });`;
+
+/**
+ * Every chip of a row that is wider than its box takes the pointer at its middle and its lower
+ * quarter, where the row's scroll bar would lie over it.
+ */
+const chipsUnderThePointer = `
+  const faults = [];
+  for (const row of document.querySelectorAll('[role=tabpanel]:not([hidden]) .chip-row')) {
+    const label = row.getAttribute('aria-label');
+    if (row.scrollWidth <= row.clientWidth + 1) faults.push(label + ' holds all its chips: nothing to scroll');
+    const box = row.getBoundingClientRect();
+    for (const chip of row.querySelectorAll('.chip')) {
+      const r = chip.getBoundingClientRect();
+      const x = r.left + Math.min(r.width / 2, 40);
+      if (x < box.left || x > box.right) continue;
+      for (const [where, y] of [['middle', r.top + r.height / 2], ['lower quarter', r.top + (r.height * 3) / 4]]) {
+        const hit = document.elementFromPoint(x, y);
+        if (hit !== chip && !chip.contains(hit)) faults.push(label + ': ' + chip.textContent.slice(0, 12) + ' at its ' + where + ' gives ' + String(hit?.className || hit?.tagName));
+      }
+    }
+  }
+  return faults;`;
+
+/** The pick banner stays inside the graph area, and its text and button inside the banner. */
+const bannerInside = `
+  const banner = document.querySelector('.pick-banner');
+  const area = banner.parentElement.getBoundingClientRect();
+  const outer = banner.getBoundingClientRect();
+  const faults = [];
+  const inside = (r, b) => r.left >= b.left - 0.5 && r.right <= b.right + 0.5 && r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5;
+  if (!inside(outer, area)) faults.push('the banner reaches past the graph area');
+  for (const part of banner.querySelectorAll('*')) {
+    const range = document.createRange();
+    range.selectNodeContents(part);
+    for (const r of [part.getBoundingClientRect(), range.getBoundingClientRect()])
+      if (!inside(r, outer)) faults.push(part.tagName.toLowerCase() + ' ' + part.textContent.trim().slice(0, 20) + ' reaches past the banner');
+  }
+  return faults;`;
+
+/** Every sidebar group heading that is cut shows an ellipsis and its whole text as its title. */
+const groupHeadsCut = `
+  const heads = [...document.querySelectorAll('.evo-group-head')];
+  if (heads.length === 0) return ['no group heading'];
+  return heads.flatMap((h) => {
+    const text = h.textContent.trim();
+    if (h.title !== text) return [text.slice(0, 12) + ' has not its text as its title'];
+    if (h.scrollWidth > h.clientWidth && getComputedStyle(h).textOverflow !== 'ellipsis') return [text.slice(0, 12) + ' is cut without an ellipsis'];
+    return [];
+  });`;
+
+/** The ids of four and five digits of owned sprites in view stand whole, clear of the owner's mark. */
+const spriteIdsClear = `
+  const faults = [];
+  let seen = 0;
+  for (const wrap of document.querySelectorAll('.sprite-cell-wrap')) {
+    const cell = wrap.querySelector('.sprite-cell');
+    const mark = wrap.querySelector('.owner-mark');
+    const label = wrap.querySelector('.sprite-label');
+    const view = wrap.closest('.sprite-grid').getBoundingClientRect();
+    const c = cell.getBoundingClientRect();
+    if (!mark || !label || Number(cell.dataset.tipId) < 1000 || c.top < view.top || c.bottom > view.bottom) continue;
+    seen += 1;
+    const range = document.createRange();
+    range.selectNodeContents(label);
+    const text = range.getBoundingClientRect();
+    const m = mark.getBoundingClientRect();
+    if (text.right > m.left && text.left < m.right && text.bottom > m.top && text.top < m.bottom)
+      faults.push(label.textContent + ' lies under its owner mark: ' + Math.round(text.left) + '..' + Math.round(text.right) + ' and ' + Math.round(m.left) + '..' + Math.round(m.right));
+    if (text.left < c.left || text.right > c.right) faults.push(label.textContent + ' reaches past its cell');
+  }
+  if (seen === 0) faults.push('no owned sprite of four digits or more in view');
+  return faults;`;
+
+/** The lower quarter of the user's own first credit, away from its rounded end. */
+const firstCreditPoint = (app) =>
+  app.exec(`const r = document.querySelector('[aria-label="Additional credits"] .chip').getBoundingClientRect();
+    return { x: Math.round(r.left + 40), y: Math.round(r.top + (r.height * 3) / 4) };`);
+
+/** Brings the real pointer over the first credit's lower quarter. */
+async function pointAtFirstCredit(app) {
+  await app.driver.actions().move({ origin: 'viewport', ...(await firstCreditPoint(app)) }).perform();
+}
+
+/** The rows of the context menu that opens, or none. */
+const creditMenu = (app) =>
+  until(app, `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim()); return rows.length ? rows : null`, 'the credit\'s menu').catch(() => []);
+
+/** Waits until the sprite is selected and its cell in view. */
+const spriteShown = (app, id) =>
+  until(
+    app,
+    `const cell = document.querySelector('.sprite-cell[data-tip-id="' + arguments[0] + '"]');
+     const view = cell?.closest('.sprite-grid').getBoundingClientRect();
+     const box = cell?.getBoundingClientRect();
+     return cell?.getAttribute('aria-pressed') === 'true' && box.top >= view.top && box.bottom <= view.bottom;`,
+    `sprite ${id} selected and in view`,
+    id
+  );
+
+/** The open dialog's width, and whether it is wider than at the bigger window size before. */
+const dialogWidths = new Map();
+async function growsWithTheWindow(app, name, [width]) {
+  const now = await app.exec(`return document.querySelector('[role=dialog]').getBoundingClientRect().width`);
+  dialogWidths.set(`${name}-${width}`, now);
+  const wider = dialogWidths.get(`${name}-${sizes[0][0]}`);
+  return width < sizes[0][0] && !(wider > now) ? [`${name} is ${now} px wide in the smaller window and ${wider} px in the bigger one`] : [];
+}
+
+const picker = `//*[@role='dialog'][contains(@class,'app-picker')]`;
+
+/** Shows the record's detail, unless it is shown already (a click on its selected row would close it). */
+async function openDetail(app, list, id, title) {
+  const shown = `return document.querySelector('[role=tabpanel]:not([hidden]) .app-detail-title')?.textContent === arguments[0]`;
+  if (!(await app.exec(shown, title))) await listSelection(app, list, id, title);
+}
+
+/** Brings the Evolutions tab to egg 0, or to all eggs ("all"). */
+async function showEgg(app, value) {
+  await app.exec(
+    `const s = document.querySelector('#evo-egg-select'); if (s.value !== arguments[0]) { s.value = arguments[0]; s.dispatchEvent(new Event('change', { bubbles: true })); }`,
+    value
+  );
+  await until(app, `return document.querySelector('#evo-egg-select').value === arguments[0]`, `egg ${value} shown`, value);
+}
+
+let importSource = null;
+
+/**
+ * The views of the roster of the widest names, each brought about from what the one before left:
+ * `check` finds the view's own faults besides the layout's, `leave` ends what the view opened
+ * unless the next view goes on from it.
+ */
+const wideViews = [
+  {
+    name: 'wide-overview',
+    tab: 'Overview',
+    async check(app) {
+      const faults = await app.exec(chipsUnderThePointer);
+      await pointAtFirstCredit(app);
+      if (!(await app.exec(`return document.querySelector('.chip-row [role=listitem] .chip:hover') !== null`)))
+        faults.push('the credit takes no hover at its lower quarter');
+      // The driver's right click swallows every later click of its session: the session's last one
+      // is real (see the test), this one goes to what the pointer is over.
+      await app.exec(
+        `const { x, y } = arguments[0];
+         document.elementFromPoint(x, y).dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: x, clientY: y }));`,
+        await firstCreditPoint(app)
+      );
+      const rows = await creditMenu(app);
+      if (rows.length) await closeMenu(app);
+      if (!rows.includes('Remove credit')) faults.push(`a right click on the credit's lower quarter opens ${JSON.stringify(rows)}`);
+      return faults;
+    }
+  },
+  {
+    name: 'wide-monster-heading',
+    tab: 'Monsters',
+    prepare: (app) => openDetail(app, 'Monsters', headingMonster, wideName('W', headingMonster)),
+    check: (app) => app.exec(headerButtonsOnOneLine)
+  },
+  ...highSpriteOwners.map(([monster, sprite]) => ({
+    name: `wide-sprites-${sprite}`,
+    tab: 'Monsters',
+    // Reached as a user does: from the monster's sprite to the Sprites tab.
+    async prepare(app) {
+      await openDetail(app, 'Monsters', monster, wideName('W', monster));
+      await click(app, `${panel}//*[@aria-label='Go to this sprite in the Sprites tab']`, 'the sprite link');
+      await spriteShown(app, sprite);
+    },
+    check: (app) => app.exec(spriteIdsClear)
+  })),
+  {
+    name: 'wide-hatch-picker',
+    tab: 'Eggs',
+    async prepare(app) {
+      await openDetail(app, 'Eggs', 0, wideName('M', 0));
+      await click(app, `(${panel}//button[${hasText('Pick…')}])[last()]`, 'the hatch monster\'s "Pick…"');
+      await find(app, picker, 'the monster picker');
+      await dialogSettled(app);
+    },
+    check: (app, size) => growsWithTheWindow(app, 'the monster picker', size),
+    async leave(app) {
+      await click(app, `${picker}//button[${hasText('Cancel')}]`, 'the picker\'s "Cancel"');
+      await noDialog(app);
+    }
+  },
+  {
+    name: 'wide-evolution-picker',
+    tab: 'Evolutions',
+    async prepare(app) {
+      await showEgg(app, '0');
+      if (!(await app.exec(`return document.querySelector('.links-column') !== null`))) await drillIntoFirstMonster(app);
+      await click(app, `${panel}//button[${hasText('+ Add evolution')}]`, '"+ Add evolution"');
+      await find(app, dialogXpath('Add evolution target'), 'the target picker');
+      await dialogSettled(app);
+    }
+  },
+  {
+    name: 'wide-pick-banner',
+    async prepare(app) {
+      await click(app, `${dialogXpath('Add evolution target')}//button[${hasText('Choose from graph')}]`, '"Choose from graph"');
+      await until(app, `return document.querySelector('.pick-banner') !== null && !document.querySelector('[role=dialog]')`, 'the pick banner');
+      await graphReady(app);
+    },
+    check: (app) => app.exec(bannerInside),
+    leave: (app) => click(app, `${panel}//button[${hasText('Cancel (Esc)')}]`, 'the pick\'s "Cancel (Esc)"')
+  },
+  {
+    name: 'wide-all-eggs',
+    tab: 'Evolutions',
+    prepare: (app) => showEgg(app, 'all'),
+    check: (app) => app.exec(groupHeadsCut)
+  },
+  {
+    name: 'wide-import-eggs',
+    tab: 'Overview',
+    async prepare(app) {
+      await app.answerDialogs([importSource]);
+      await menu(app, 'File', 'Import from .nmbr file…');
+      await find(app, dialogXpath('Import Eggs'), 'the Import Eggs dialog');
+      await click(app, `${dialogXpath('Import Eggs')}//*[@role='option'][not(@aria-disabled)][1]`, 'the first egg to import');
+      await dialogSettled(app);
+    },
+    check: (app, size) => growsWithTheWindow(app, 'the Import Eggs dialog', size)
+  },
+  {
+    name: 'wide-import-summary',
+    async prepare(app) {
+      await click(app, `${dialogXpath('Import Eggs')}//button[${hasText('Import')}]`, '"Import"');
+      await find(app, dialogXpath('Import complete'), 'the import summary');
+      await dialogSettled(app);
+    },
+    check: (app) =>
+      app.exec(
+        `return document.querySelector('[role=dialog]').innerText.includes('needed you to raise') ? [] : ['the summary tells of no monster to raise']`
+      ),
+    leave: (app) => answer(app, 'Import complete', 'OK')
+  }
+];
+
+test('names of the widest letters, ids of five digits and long credits fit at both sizes', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const blank = await createBlankProject(app);
+  const pool = await app.invoke('add_sprite_placeholders', { ids: [widePoolEnd] });
+  assert.ok(pool.ok, pool.error);
+  importSource = await writeSeededProject(app, blank, 'Eggs Of The Widest Names', wideImportSource);
+  const title = 'A Roster Of The Widest Names';
+  await openProjectFile(app, await writeSeededProject(app, blank, title, wideRoster), title);
+
+  for (const size of sizes) {
+    await resize(app, size);
+    for (const view of wideViews) {
+      await t.test(`${view.name} at ${size.join(' × ')}`, () =>
+        withEvidence(app, `layout-${view.name}-${size[0]}`, async () => {
+          // A view without a tab goes on from the dialog that the one before left open.
+          if (view.tab) await tab(app, view.tab);
+          await view.prepare?.(app);
+          await shot(app, `layout-${view.name}-${size[0]}`);
+          // A text field scrolls its own text: no field holds 32 of the widest letters whole.
+          const layout = (await app.exec(layoutFaults)).filter((fault) => !/^input .* cuts its text /.test(fault));
+          const faults = [...layout, ...((await view.check?.(app, size)) ?? [])];
+          // Left as the next view expects it even when this one failed, so that one fault is told once.
+          await view.leave?.(app);
+          assert.deepEqual(faults, []);
+        })
+      );
+    }
+  }
+  await t.test('a real right click on the lower quarter of the own credit', () =>
+    withEvidence(app, 'layout-wide-credit-menu', async () => {
+      await tab(app, 'Overview');
+      await pointAtFirstCredit(app);
+      await app.driver.actions().press(Button.RIGHT).release(Button.RIGHT).perform();
+      assert.deepEqual(await creditMenu(app), ['Remove credit']);
+      await shot(app, 'layout-wide-credit-menu');
+    })
+  );
 });
