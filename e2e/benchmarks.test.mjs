@@ -26,7 +26,7 @@ function runBenchmark(file) {
 }
 
 const benchmarks = [
-  { file: 'bench/evolution/run-evolution-bench.mjs', last: /"All eggs", 8-monster realistic roster: \d+ nodes drawn/ },
+  { file: 'bench/evolution/run-evolution-bench.mjs', last: /"All eggs" \d+ nodes drawn after [\d.]+ s/ },
   { file: 'bench/import/run-egg-import-bench.mjs', last: /as the user waits, "Import" clicked to summary drawn [\d.]+/ },
   { file: 'bench/files/user-wait-bench.mjs', last: /then ready for the next action +[\d.]+ ms after the click/ }
 ];

@@ -9,8 +9,8 @@
 // - tab: coming back to the Evolutions tab from the Overview until two frames are drawn;
 // - pan and zoom frames at zoom 0.66, 1 and 1.2: one drag step (pan) or one wheel step (zoom) over
 //   the pane per animation frame; a frame is the time between two painted frames;
-// - the real pointer through the driver: its press, each move and its release, each from the
-//   event until the frame after it is painted;
+// - the real pointer through the driver, pressed on an empty spot of the pane and on an edge: its
+//   press, each move and its release, each from the event until the frame after it is painted;
 // - "+ Add evolution": from the click until the picker is painted; adding the link: from the
 //   picker's Select until the new edge is painted (then undone);
 // - "All eggs" on the realistic roster, in a program of its own: from the choice until the graph
@@ -27,6 +27,11 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+// Without a GPU, WebKit's GPU painting runs on Mesa's software GL, whose rasteriser crashes now and
+// then in WebKit's painting threads on the big trees' many edges; the web process dies with it and
+// the driver's pending script answers an empty result ("Could not parse script result"). Skia's
+// own CPU painting draws the same page without that crash.
+process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ??= '1';
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { processesWithEnv, startApp, withTimeout } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
@@ -177,22 +182,25 @@ async function zoomFrames(app) {
 }
 
 /**
- * A drag of the real pointer through the driver over an empty spot of the pane next to its middle:
- * brought there, then pressed, 20 moves of 12 px, released. Each pointer event from the press on
- * costs the time from the event (its own time stamp) until the frame after it is painted (a task
- * queued from that frame's callback runs after its style, layout and paint).
+ * A drag of the real pointer through the driver, from the spot next to the pane's middle where a
+ * press lands on `target` (the pane itself, an empty spot; or an edge, which lights up under the
+ * pointer first): brought there, then pressed, 20 moves of 12 px, released. Each pointer event
+ * from the press on costs the time from the event (its own time stamp) until the frame after it
+ * is painted (a task queued from that frame's callback runs after its style, layout and paint).
  */
-async function pointerDrag(app) {
+async function pointerDrag(app, target) {
   const [x, y] = await inPage(
     app,
     `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
+     const wanted = arguments[0] === 'pane' ? (e) => e === pane : (e) => e?.classList.contains('edge-hit');
      const r = pane.getBoundingClientRect();
-     for (let dy = 0; dy < r.height / 2; dy += 8)
+     for (let dy = 0; dy < r.height / 2; dy += 4)
        for (const y of [r.top + r.height / 2 + dy, r.top + r.height / 2 - dy])
-         for (let dx = 0; dx < r.width / 2 - 260; dx += 8)
+         for (let dx = 0; dx < r.width / 2 - 260; dx += 4)
            for (const x of [r.left + r.width / 2 - dx, r.left + r.width / 2 + dx])
-             if (document.elementFromPoint(x, y) === pane) return [Math.round(x), Math.round(y)];
-     throw new Error('no empty spot on the pane');`
+             if (wanted(document.elementFromPoint(x, y))) return [Math.round(x), Math.round(y)];
+     throw new Error('no spot on the pane where a press lands on the ' + arguments[0]);`,
+    target
   );
   await app.driver.actions().move({ x, y }).perform();
   await inPage(
@@ -286,7 +294,8 @@ async function webProcessMemory(app) {
   return most;
 }
 
-const allEggsShown = `
+/** In the page: the Evolutions graph drawn and fitted, or the message that stands for it. */
+const graphShown = `
   const graph = document.querySelector('.evolution-graph');
   const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
   const drawn = graph?.dataset.fitting === 'false' && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
@@ -294,44 +303,60 @@ const allEggsShown = `
   return drawn || message ? { nodes: nodes.length, message: !!message } : null;`;
 
 /**
- * "All eggs" on the realistic roster: the choice is made in a task of its own so that the driver
- * answers at once, then the page is asked until the graph or the message is drawn, each question
- * bounded by what is left of the limit, while the web process's memory is sampled from outside.
+ * Asks the page until `probe` answers, each question bounded by what is left until `deadline`:
+ * a page that stops answering keeps the driver's question open, so a question that times out ends
+ * the wait (the session cannot be used after it). Answers { ms, value } from `start`, or null.
+ */
+async function waitBounded(app, probe, start, deadline) {
+  for (;;) {
+    const left = deadline - Date.now();
+    if (left <= 0) return null;
+    const value = await withTimeout(app.driver.executeScript(probe), left, 'the page').catch(() => undefined);
+    if (value === undefined) return null;
+    if (value) return { ms: Date.now() - start, value };
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/**
+ * The realistic roster in a program of its own: opened from the launch page, then the Evolutions
+ * tab (which shows the first egg's tree), then "All eggs", each choice made in a task of its own
+ * so that the driver answers at once. The web process's memory is sampled from outside meanwhile.
+ * Every wait is bounded: past the limit the step is reported as not finished.
  */
 async function allEggs(scratch) {
   const app = await startApp();
+  const result = { firstEgg: null, all: null, peak: 0 };
+  const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (result.peak = Math.max(result.peak, bytes))), 200);
   try {
     const paths = await rosterProjects(app, scratch, [ALL_EGGS_MONSTERS], 613);
-    await openProjectFile(app, paths[ALL_EGGS_MONSTERS], `Bench ${ALL_EGGS_MONSTERS}`);
-    await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
-    await until(app, `return document.querySelector('#evo-egg-select') !== null`, 'the egg selector');
-    let peak = await webProcessMemory(app);
-    const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (peak = Math.max(peak, bytes))), 200);
-    const start = Date.now();
-    try {
-      await app.exec(
-        `setTimeout(() => {
-           const select = document.querySelector('#evo-egg-select');
-           select.value = 'all';
-           select.dispatchEvent(new Event('change', { bubbles: true }));
-         });
-         return null;`
-      );
-      for (;;) {
-        const left = ALL_EGGS_LIMIT - (Date.now() - start);
-        if (left <= 0) return { finished: false, ms: Date.now() - start, peak };
-        const shown = await withTimeout(app.driver.executeScript(allEggsShown), left, '"All eggs"').catch(() => null);
-        if (shown) {
-          const ms = Date.now() - start;
-          if (SHOTS) await app.screenshot(join(SHOTS, 'evolution-bench-all-eggs.png'));
-          return { finished: true, ms, peak, ...shown };
-        }
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    } finally {
-      clearInterval(sampler);
-    }
+    await app.answerDialogs([paths[ALL_EGGS_MONSTERS]]);
+    await (await find(app, `//button[contains(normalize-space(.), 'Open Project')]`, 'the launch page')).click();
+    let start = Date.now();
+    result.firstEgg = await waitBounded(
+      app,
+      `const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'Evolutions');
+       if (!tab || location.pathname !== '/project') return null;
+       if (tab.getAttribute('aria-selected') !== 'true') setTimeout(() => tab.click());
+       ${graphShown}`,
+      start,
+      start + ALL_EGGS_LIMIT
+    );
+    if (!result.firstEgg) return result;
+    start = Date.now();
+    await app.exec(
+      `setTimeout(() => {
+         const select = document.querySelector('#evo-egg-select');
+         select.value = 'all';
+         select.dispatchEvent(new Event('change', { bubbles: true }));
+       });
+       return null;`
+    );
+    result.all = await waitBounded(app, `return document.querySelector('#evo-egg-select')?.value === 'all' && (() => { ${graphShown} })();`, start, start + ALL_EGGS_LIMIT);
+    if (result.all && SHOTS) await app.screenshot(join(SHOTS, 'evolution-bench-all-eggs.png'));
+    return result;
   } finally {
+    clearInterval(sampler);
     await app.stop();
   }
 }
@@ -343,12 +368,15 @@ const app = await startApp();
 const figures = {};
 const add = (egg, key, values) => ((figures[egg] ??= {})[key] ??= []).push(...[values].flat());
 const sizes = {};
+// What the run was doing, for the message of a step that fails.
+let step = 'opening the project';
 try {
   await app.driver.manage().setTimeouts({ script: SCRIPT_LIMIT });
   await openSeededProject(app, 'Evolution Bench', seed);
   await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
   await until(app, `return document.querySelector('.evolution-graph .svelte-flow__node') !== null`, 'the graph');
   const shownEggs = [SMALL_EGG, ...SCALES.map(bigEgg)];
+  step = 'showing the trees';
   // Warm-up rounds, not counted: every tree has been laid out, measured and drawn before any
   // figure is taken, so no side pays for the first compile of the code they share. The counted
   // rounds then turn which tree goes first.
@@ -371,6 +399,7 @@ try {
   }
   for (let round = 0; round < ROUNDS; round++) {
     for (const egg of round % 2 ? [SMALL_EGG, bigEgg(1)] : [bigEgg(1), SMALL_EGG]) {
+      step = `the tab, pan and zoom of egg ${egg}`;
       await showEgg(app, REST);
       await showEgg(app, egg);
       add(egg, 'tab', await showTab(app));
@@ -388,20 +417,26 @@ try {
       await showEgg(app, REST);
       await showEgg(app, egg);
       await zoomTo(app, 1);
-      const drag = await pointerDrag(app);
-      if (!drag.moved) throw new Error('the real drag did not pan the view');
-      add(egg, 'press', drag.press);
-      add(egg, 'move', drag.moves);
-      add(egg, 'release', drag.release);
+      for (const target of ['pane', 'edge']) {
+        step = `the real pointer on egg ${egg}, pressed on the ${target}`;
+        const drag = await pointerDrag(app, target);
+        if (!drag.moved) throw new Error('the real drag did not pan the view');
+        add(egg, `press ${target}`, drag.press);
+        add(egg, `move ${target}`, drag.moves);
+        add(egg, `release ${target}`, drag.release);
+      }
+      step = `adding a link on egg ${egg}`;
       const { open, added } = await addEvolution(app, egg);
       add(egg, 'add open', open);
       add(egg, 'add link', added);
     }
   }
+} catch (error) {
+  error.message = `while ${step}: ${error.message}`;
+  throw error;
 } finally {
   await app.stop();
 }
-const all = await allEggs(scratch).finally(() => rm(scratch, { recursive: true, force: true }));
 
 const median = (values) => sorted(values)[Math.floor(values.length / 2)];
 const p90 = (values) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * 0.9))];
@@ -432,16 +467,22 @@ for (const zoom of ZOOMS) {
   line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
   line(`zoom frame at zoom ${zoom}`, `zoom ${zoom}`, true);
 }
-console.log('the real pointer at zoom 1, from each event until its frame is painted:');
-line('  press', 'press', true);
-line('  each move', 'move', true);
-line('  release', 'release', true);
+for (const [target, where] of [['pane', 'on an empty spot of the pane'], ['edge', 'on an edge']]) {
+  console.log(`the real pointer at zoom 1 pressed ${where}, from each event until its frame is painted:`);
+  line('  press', `press ${target}`, true);
+  line('  each move', `move ${target}`, true);
+  line('  release', `release ${target}`, true);
+}
 line('"+ Add evolution" to paint', 'add open');
 line('add a link to paint', 'add link');
 
 const gb = (bytes) => `${(bytes / 2 ** 30).toFixed(2)} GB`;
+const seconds = (ms) => `${(ms / 1000).toFixed(1)} s`;
+const realistic = await allEggs(scratch).finally(() => rm(scratch, { recursive: true, force: true }));
+const limit = `not finished after ${seconds(ALL_EGGS_LIMIT)}`;
+console.log(`the realistic ${ALL_EGGS_MONSTERS}-monster roster, in a program of its own:`);
+console.log(`  the Evolutions tab's first egg from the open ${realistic.firstEgg ? `${seconds(realistic.firstEgg.ms)}, ${realistic.firstEgg.value.nodes} nodes` : limit}`);
+const all = realistic.all;
 console.log(
-  all.finished
-    ? `"All eggs", ${ALL_EGGS_MONSTERS}-monster realistic roster: ${all.message ? 'the message instead of the graph' : `${all.nodes} nodes drawn`} after ${(all.ms / 1000).toFixed(1)} s (goal ≤ 30 s), web process at most ${gb(all.peak)} (goal ≤ 2 GB)`
-    : `"All eggs", ${ALL_EGGS_MONSTERS}-monster realistic roster: not finished after ${(all.ms / 1000).toFixed(0)} s (goal ≤ 30 s), web process at most ${gb(all.peak)} meanwhile (goal ≤ 2 GB)`
+  `  "All eggs" ${!realistic.firstEgg ? 'not tried' : !all ? limit : `${all.value.message ? 'the message instead of the graph' : `${all.value.nodes} nodes drawn`} after ${seconds(all.ms)}`} (goal ≤ 30 s); the web process at most ${gb(realistic.peak)} (goal ≤ 2 GB)`
 );
