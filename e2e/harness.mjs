@@ -358,6 +358,27 @@ class App {
     );
   }
 
+  /**
+   * Hands the bridge a request as the page's half of it frames one ("J", the name as a JSON
+   * string, the arguments' JSON text; the bridge adds the key), made of `parts` (a string, or an
+   * array of UTF-16 code units): { ok, value } or { ok, error } as the channel answered, or
+   * { taken: false } when the bridge did not take it.
+   */
+  sendFrame(parts) {
+    return withTimeout(
+      this.driver.executeAsyncScript(
+        `const [parts, done] = arguments;
+         const frame = parts.map((p) => (typeof p === 'string' ? p : String.fromCharCode(...p))).join('');
+         const id = String(1e9 + (window.__sentFrames = (window.__sentFrames ?? 0) + 1));
+         window.addEventListener('nimbrel:reply:' + id, (e) => done(JSON.parse(e.detail)), { once: true });
+         if (window.dispatchEvent(new CustomEvent('nimbrel:request', { detail: id + ' ' + frame, cancelable: true }))) done({ taken: false });`,
+        parts
+      ),
+      STEP_TIMEOUT,
+      'a framed request'
+    );
+  }
+
   /** The next native file dialogs answer these, in order: a path, or null for a cancelled dialog. */
   async answerDialogs(answers) {
     const r = await this.invoke('plugin:test|answer_dialogs', { answers });

@@ -103,20 +103,19 @@ test('the command channel and its access control', async (t) => {
     assert.deepEqual(await app.invoke('plugin:window|is_fullscreen'), { ok: true, value: false });
   });
 
-  await t.test('a request that does not carry the invoke key is refused', async () => {
-    const forged = [
-      { key: 'not-the-key', cmd: 'plugin:window|destroy', args: {} },
-      'J' + 'x'.repeat(20) + '"plugin:window|destroy"{}',
-      'J"plugin:window|destroy"{}',
-    ];
-    for (const message of forged) {
-      const r = await app.driver.executeAsyncScript(
-        `const [message, done] = arguments;
-         window.webkit.messageHandlers.nimbrel.postMessage(message)
-           .then((v) => done(JSON.parse(v)), (e) => done({ thrown: String(e) }));`,
-        message
+  await t.test("the page's world reaches the command handler only through the bridge, which reads its own frames only", async () => {
+    assert.equal(await app.exec('return typeof window.webkit?.messageHandlers?.nimbrel'), 'undefined');
+    // The bridge puts its key first: a key or anything else the page writes there is not a name.
+    for (const frame of ['J' + 'x'.repeat(20) + '"plugin:window|destroy"{}', 'J', '', 'X"plugin:window|destroy"{}']) {
+      assert.deepEqual(await app.sendFrame([frame]), { ok: false, error: 'Invalid invoke key' }, frame);
+    }
+    // A request without its number is not taken.
+    for (const detail of ['J"plugin:window|destroy"{}', ' J"plugin:window|destroy"{}', '0 J"plugin:window|destroy"{}', '1e3 J"plugin:window|destroy"{}']) {
+      const taken = await app.exec(
+        "return !window.dispatchEvent(new CustomEvent('nimbrel:request', { detail: arguments[0], cancelable: true }))",
+        detail
       );
-      assert.deepEqual(r, { ok: false, error: 'Invalid invoke key' });
+      assert.equal(taken, false, detail);
     }
     assert.deepEqual(await app.invoke('plugin:window|is_visible'), { ok: true, value: true });
   });

@@ -1,6 +1,9 @@
-// The command channel between the page and the shell: one script message handler with reply,
-// reached only through window.__NIMBREL__, which carries the invoke key of this process.
+// The command channel between the page and the shell. The page's world holds only
+// window.__NIMBREL__, which turns a call into a plain text; the bridge that adds this process's
+// invoke key and talks to the shell lives in a script world of its own, out of every page
+// script's reach: no page script can read its key, call its functions or post to its handler.
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,57 +18,43 @@ namespace nimbrel::platform {
 namespace {
 
 constexpr const char* kHandlerName = "nimbrel";
+constexpr const char* kBridgeWorld = "nimbrel-bridge";
 constexpr std::string_view kRequestFailed = "The request failed.";
 
-// Defined before any page script runs, in the program's own pages only: a document of another
-// origin in the window (about:blank) gets neither the bridge nor the key. The key lives in this
-// closure only.
-constexpr const char* kBridgeScript = R"JS((() => {
-  if (window.__NIMBREL__ || location.origin !== @ORIGIN@ || !window.webkit || !window.webkit.messageHandlers) return;
-  const key = @KEY@;
+// The two worlds share the document and nothing else: a request goes to the bridge as the text of
+// an event named kRequestEvent ("<id> <frame>"), and its answer comes back as the text of an
+// event named kReplyEvent followed by the id. A text passes between worlds as it is, where an
+// object would be copied through a serialisation.
+constexpr std::string_view kRequestEvent = "nimbrel:request";
+constexpr std::string_view kReplyEvent = "nimbrel:reply:";
+
+// The page's half, in the page's own world, defined before any page script runs and in the
+// program's own pages only. It knows no key: what a page script does to it, or to the globals
+// it calls, can reach nothing a page script could not send itself.
+constexpr const char* kPageScript = R"JS((() => {
+  'use strict';
+  if (window.__NIMBREL__ || location.origin !== @ORIGIN@) return;
   const updateFeedUrl = @FEED@;
-  const dragAttribute = 'data-nimbrel-drag-region';
-  const channel = window.webkit.messageHandlers.nimbrel;
-  // Captured before any page script runs: the key passes through these and nothing else, so a
-  // page script that wraps a global function or prototype method never sees it.
-  const post = channel.postMessage.bind(channel);
-  const fetchApp = window.fetch.bind(window);
-  const bare = (fields) => Object.assign(Object.create(null), fields);
+  const requestEvent = @REQUEST_EVENT@;
+  const replyEvent = @REPLY_EVENT@;
+  const longText = 1 << 16;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const entries = Object.entries;
   const prototypeOf = Object.getPrototypeOf;
-  const invokeUrl = @INVOKE_URL@;
-  const keyHeader = @KEY_HEADER@;
-  const largeRequest = 1 << 16;
   const listeners = new Map();
   let nextListener = 1;
+  let nextRequest = 1;
 
-  // One string per request: "J" (or "B" for raw bytes), the key, the name as a JSON string, then
-  // the arguments' JSON text, which reaches the command handler as it is (but see frame). A large
-  // request (a document sent for saving) travels as the body of a POST to the page's own scheme,
-  // with the key in a header as well: the page hands over its bytes, where a script message would
-  // copy the text through a serialisation on each side. Its reply comes back as the response's
-  // body. Every other request, whose reply may be large (a document read for opening), stays a
-  // script message: its reply arrives in one piece, where a response's body arrives in small
-  // pieces. The fetch's options have no prototype: a getter that a page script put on
-  // Object.prototype would be asked for the options it looks up, and see the headers.
-  function send(message) {
-    if (message.length < largeRequest) return post(message);
-    const init = bare({ method: 'POST', body: message, cache: 'no-store', redirect: 'error', headers: bare({ [keyHeader]: key }) });
-    return fetchApp(invokeUrl, init).then(
-      (r) => r.text(),
-      (e) => Promise.reject(String(e && e.message ? e.message : e))
-    );
-  }
-
-  // A request whose arguments hold a long text (a document sent for saving) carries that text
-  // apart, as it is: "L", the key, the name, the other arguments' JSON text, a line break (which
-  // that JSON text never holds), the text's key as a JSON string, then the text. Escaping a long
-  // text costs more than carrying it, on both sides. A text that is not well formed would not
-  // arrive as it is, and goes in the JSON text, escaped.
+  // One text per request: "J" (or "B" for raw bytes), the name as a JSON string, then the
+  // arguments' JSON text, which reaches the command handler as it is. A request whose arguments
+  // hold a long text (a document sent for saving) carries that text apart, as it is: "L", the
+  // name, the other arguments' JSON text, a line break (which that JSON text never holds), the
+  // text's key as a JSON string, then the text. Escaping a long text costs more than carrying it,
+  // on both sides. A text that is not well formed would not arrive as it is, and goes in the JSON
+  // text, escaped.
   function frame(name, args, bytes) {
-    const head = key + stringify(name);
+    const head = stringify(name);
     if (bytes) return 'B' + head;
     const long = longTextKey(args);
     if (long === null) return 'J' + head + (stringify(args) ?? 'null');
@@ -77,15 +66,29 @@ constexpr const char* kBridgeScript = R"JS((() => {
     const proto = args === null || typeof args !== 'object' ? undefined : prototypeOf(args);
     if ((proto !== Object.prototype && proto !== null) || 'toJSON' in args) return null;
     for (const [name, value] of entries(args))
-      if (name !== '' && typeof value === 'string' && value.length >= largeRequest && value.isWellFormed?.()) return name;
+      if (name !== '' && typeof value === 'string' && value.length >= longText && value.isWellFormed?.()) return name;
     return null;
   }
 
+  // The bridge takes a request by cancelling its event, and answers it later with an event of
+  // its own; a request nobody took is refused at once.
+  function send(text) {
+    const id = nextRequest++;
+    return new Promise((resolve, reject) => {
+      const answered = (event) => resolve(event.detail);
+      window.addEventListener(replyEvent + id, answered, { once: true });
+      const request = new CustomEvent(requestEvent, { detail: id + ' ' + text, cancelable: true });
+      if (window.dispatchEvent(request)) {
+        window.removeEventListener(replyEvent + id, answered);
+        reject('The desktop shell is not available.');
+      }
+    });
+  }
+
   function invoke(cmd, args = {}) {
-    const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let sent;
     try {
-      sent = send(frame(String(cmd), args, bytes));
+      sent = send(frame(String(cmd), args, args instanceof ArrayBuffer || ArrayBuffer.isView(args)));
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
@@ -127,12 +130,6 @@ constexpr const char* kBridgeScript = R"JS((() => {
       Promise.resolve().then(() => handler(payload)).catch((e) => console.error(e));
   }
 
-  window.addEventListener('mousedown', (e) => {
-    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute(dragAttribute)) return;
-    e.preventDefault();
-    invoke(e.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging').catch(() => {});
-  });
-
   Object.defineProperty(window, '__NIMBREL__', {
     value: Object.freeze({ invoke, convertFileSrc, listen, updateFeedUrl, _emit: emit }),
     enumerable: false,
@@ -141,7 +138,60 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-// Answers through WebKit's reply object with one string (cheaper to carry than an object).
+// The bridge, in its own script world: the only code that knows the key and can reach the
+// handler. It sends texts only, each no longer than the largest request and well formed, so the
+// shell never converts anything else.
+constexpr const char* kBridgeScript = R"JS((() => {
+  'use strict';
+  if (location.origin !== @ORIGIN@ || !window.webkit?.messageHandlers?.nimbrel) return;
+  const key = @KEY@;
+  const channel = window.webkit.messageHandlers.nimbrel;
+  const requestEvent = @REQUEST_EVENT@;
+  const replyEvent = @REPLY_EVENT@;
+  const invokeUrl = @INVOKE_URL@;
+  const keyHeader = @KEY_HEADER@;
+  const largestRequest = @LARGEST_REQUEST@;
+  const refused = JSON.stringify({ ok: false, error: @INVALID_KEY@ });
+  const dragAttribute = 'data-nimbrel-drag-region';
+  const largeRequest = 1 << 16;
+
+  // The frame's kind, the key, then the rest of the frame. A large request (a document sent for
+  // saving) travels as the body of a POST to the page's own scheme, with the key in a header as
+  // well: the bridge hands over its bytes, where a script message would copy the text through a
+  // serialisation on each side. Its reply comes back as the response's body. Every other
+  // request, whose reply may be large (a document read for opening), stays a script message: its
+  // reply arrives in one piece, where a response's body arrives in small pieces.
+  function send(frame) {
+    if (frame.length > largestRequest || !frame.isWellFormed()) return Promise.resolve(refused);
+    const message = frame.charAt(0) + key + frame.slice(1);
+    if (message.length < largeRequest) return channel.postMessage(message);
+    return fetch(invokeUrl, { method: 'POST', body: message, cache: 'no-store', redirect: 'error', headers: { [keyHeader]: key } })
+      .then((r) => r.text());
+  }
+
+  window.addEventListener(requestEvent, (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const space = text.indexOf(' ');
+    const id = text.slice(0, space);
+    if (space < 1 || space > 16 || !/^[1-9][0-9]*$/.test(id)) return;
+    event.preventDefault();
+    const answer = (reply) => window.dispatchEvent(new CustomEvent(replyEvent + id, { detail: reply }));
+    send(text.slice(space + 1)).then(
+      (reply) => answer(typeof reply === 'string' ? reply : refused),
+      (e) => answer(JSON.stringify({ ok: false, error: String(e && e.message ? e.message : e) }))
+    );
+  });
+
+  window.addEventListener('mousedown', (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute(dragAttribute)) return;
+    e.preventDefault();
+    send('J' + JSON.stringify(e.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging') + '{}').catch(() => {});
+  });
+})();)JS";
+
+// Answers through WebKit's reply object with one string (cheaper to carry than an object), made
+// in the script context the message came in, which WebKit reads the answer with.
 class ScriptReply final : public PendingReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -196,32 +246,12 @@ void run_framework_command(Shell& shell, const PageRequest& request, const Reply
   reply->reject(name + " is not available in this program");
 }
 
-// The head of a message (its kind and the invoke key) when the message is a text no longer than
-// the largest request, else none; read without converting the rest of the text, so that a
-// request without the key is refused before the program copies it, whatever its size. A text
-// that is not well formed (a lone surrogate) would reach the program altered, as another text:
-// the bridge never sends one, and it has no head.
-std::optional<std::string> message_head(JSCValue* message, size_t head_length) {
-  if (!jsc_value_is_string(message)) return std::nullopt;
-  JSCValue* head_of = jsc_context_evaluate(jsc_value_get_context(message),
-                                           "(message, limit, head) => message.length > limit || !message.isWellFormed() ? null : message.slice(0, head)", -1);
-  JSCValue* head = jsc_value_function_call(head_of, JSC_TYPE_VALUE, message, G_TYPE_DOUBLE, double(kLargestRequest),
-                                           G_TYPE_DOUBLE, double(head_length), G_TYPE_NONE);
-  std::optional<std::string> out;
-  if (head && jsc_value_is_string(head)) {
-    std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(head), g_free);
-    out = text.get();
-  }
-  if (head) g_object_unref(head);
-  g_object_unref(head_of);
-  return out;
-}
-
+// Only the bridge's world reaches the handler, and the bridge sends well-formed texts no longer
+// than the largest request; what else arrives is refused without running any script here.
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const Reply reply = std::make_shared<ScriptReply>(script_reply, jsc_value_get_context(message));
-  const auto head = message_head(message, 1 + shell.invoke_key.size());
-  if (!head || !carries_invoke_key(*head, shell.invoke_key)) {
+  if (!jsc_value_is_string(message)) {
     reply->reject(std::string(kInvalidKey));
     return;
   }
@@ -234,6 +264,33 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
   else
     reply->reject(std::string(kInvalidKey));
   g_bytes_unref(bytes);
+}
+
+// Adds the script to the world of that name, or to the page's own world when there is none. Each
+// @NAME@ of the script is replaced by its value, in one pass: a value is never read again, so a
+// feed address cannot bring another name's value into a script.
+void add_script(WebKitUserContentManager* manager, const std::string& script_text,
+                const std::map<std::string, std::string, std::less<>>& values, const char* world) {
+  std::string source;
+  size_t from = 0;
+  for (size_t at = script_text.find('@'); at != std::string::npos; at = script_text.find('@', from)) {
+    const size_t close = script_text.find('@', at + 1);
+    const auto value = close == std::string::npos ? values.end() : values.find(std::string_view(script_text).substr(at + 1, close - at - 1));
+    if (value == values.end()) {
+      source.append(script_text, from, at + 1 - from);
+      from = at + 1;
+      continue;
+    }
+    source.append(script_text, from, at - from).append(value->second);
+    from = close + 1;
+  }
+  source.append(script_text, from);
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
+                                   : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -291,20 +348,25 @@ void run_page_request(Shell& shell, std::string_view message, const Reply& reply
   }
 }
 
+
 void install_command_channel(Shell& shell, WebKitUserContentManager* manager) {
-  std::string source = kBridgeScript;
-  source.replace(source.find("@ORIGIN@"), 8, json_text(std::string(kAppOrigin)));
-  source.replace(source.find("@KEY@"), 5, json_text(shell.invoke_key));
-  source.replace(source.find("@FEED@"), 6, json_text(shell.description.update_feed_url));
-  source.replace(source.find("@INVOKE_URL@"), 12, json_text(std::string(kAppOrigin) + std::string(kInvokePath)));
-  source.replace(source.find("@KEY_HEADER@"), 12, json_text(kInvokeKeyHeader));
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  const std::map<std::string, std::string, std::less<>> values{
+      {"ORIGIN", json_text(std::string(kAppOrigin))},
+      {"REQUEST_EVENT", json_text(std::string(kRequestEvent))},
+      {"REPLY_EVENT", json_text(std::string(kReplyEvent))},
+      {"FEED", json_text(shell.description.update_feed_url)},
+      {"INVOKE_URL", json_text(std::string(kAppOrigin) + std::string(kInvokePath))},
+      {"KEY_HEADER", json_text(kInvokeKeyHeader)},
+      {"LARGEST_REQUEST", std::to_string(kLargestRequest)},
+      {"INVALID_KEY", json_text(std::string(kInvalidKey))},
+  };
+  add_script(manager, kPageScript, values, nullptr);
+  auto bridge_values = values;
+  bridge_values.emplace("KEY", json_text(shell.invoke_key));
+  add_script(manager, kBridgeScript, bridge_values, kBridgeWorld);
   g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), &shell);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kBridgeWorld);
 }
 
 }  // namespace nimbrel::platform
