@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
-import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { bigTreeColumns, eggRecord, linkRecord, monsterRecord, openSeededProject, stagedTree } from './seededProject.mjs';
 import { By, Key, find, graphReady, hasText, press, shots, tab, until, withEvidence } from './page.mjs';
 
 const button = (app, text) => find(app, `//button[${hasText(text)}]`, `button "${text}"`);
@@ -433,5 +433,66 @@ test('a drag of the Evolutions graph by the pointer turns the cursor of the pane
     } finally {
       await app.driver.actions().release().perform();
     }
+  });
+});
+
+/**
+ * Egg 0 hatches a small tree; eggs 1–5 all hatch the root of a tree of 440 monsters (the big
+ * tree's columns twice as tall), so all eggs together draw five copies of it.
+ */
+function seedBigTrees(doc) {
+  const big = stagedTree(doc, 0, bigTreeColumns.map((size) => size * 2));
+  const first = big.monsters.length;
+  const small = stagedTree(doc, first, [1, 2, 2]);
+  doc.monster = [...big.monsters, ...small.monsters.map((m) => ({ ...m, name: `Small ${m.id}` }))];
+  doc.eggs = [eggRecord({ id: 0, name: 'Small', hatchMonsterId: first }), ...[1, 2, 3, 4, 5].map((id) => eggRecord({ id, name: `Big ${id}`, hatchMonsterId: 0 }))];
+}
+
+const drawnEggs = `return [...document.querySelectorAll('.evolution-graph .svelte-flow__node[data-id^="egg:"]')].map((n) => n.dataset.id)`;
+
+test('stepping through the eggs with the arrow keys never waits for a large tree, and all eggs of a large roster ask for one egg', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-big-trees', async () => {
+    await openSeededProject(app, 'Big Trees', seedBigTrees);
+    await tab(app, 'Evolutions');
+    await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree');
+    await graphReady(app);
+
+    // The page notes every egg node the view ever draws, and at each key press the eggs drawn then.
+    await app.exec(`window.everDrawn = new Set();
+      const note = () => { for (const n of document.querySelectorAll('.svelte-flow__node[data-id^="egg:"]')) window.everDrawn.add(n.dataset.id); };
+      note();
+      new MutationObserver(note).observe(document.querySelector('.evo-area'), { childList: true, subtree: true });
+      window.atKeys = [];
+      window.addEventListener('keydown', () => window.atKeys.push((() => { ${drawnEggs} })()), true);`);
+    await app.exec(`document.querySelector('#evo-egg-select').focus()`);
+    const chosen = (value) => until(app, `return document.querySelector('#evo-egg-select').value === arguments[0]`, `egg ${value} chosen`, value);
+    const bigSidebar = `return [...document.querySelectorAll('[aria-label="Evolution tree members"] .member-name')].some((e) => e.textContent === 'Member 0')`;
+
+    // Two steps in a row pass egg 1 on the way to egg 2, whose tree the tab then lays out.
+    await app.driver.actions().sendKeys(Key.ARROW_DOWN).sendKeys(Key.ARROW_DOWN).perform();
+    await chosen('2');
+    await until(app, bigSidebar, 'the tab following egg 2');
+    // While that tree is being built the keys still answer: the next step is taken at once.
+    await press(app, Key.ARROW_DOWN);
+    await chosen('3');
+    const atStep = (await app.exec('return window.atKeys')).at(-1);
+    assert.deepEqual(atStep, ['egg:0'], 'the step to egg 3 was taken while the view still showed egg 0');
+
+    // The view ends on the last choice; the trees passed on the way were never drawn.
+    await until(app, `${drawnEggs}.join() === 'egg:3'`, 'the tree of egg 3');
+    await graphReady(app);
+    assert.deepEqual(await app.exec('return [...window.everDrawn].sort()'), ['egg:0', 'egg:3']);
+
+    // All eggs: five trees of 440 members are more than the view draws, and the tab says so.
+    await press(app, Key.HOME);
+    await chosen('all');
+    await find(app, `//*[@role='status'][${hasText('This roster is too large to show all eggs at once; choose one egg.')}]`, 'the message');
+    assert.deepEqual(await app.exec(drawnEggs), []);
+    await press(app, Key.ARROW_DOWN);
+    await chosen('0');
+    await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree again');
+    await graphReady(app);
   });
 });

@@ -80,15 +80,18 @@ const helpers = `
   const frames = () => frame().then(frame);
   const pane = () => document.querySelector('.evolution-graph .svelte-flow__pane');
   const zoomNow = () => new DOMMatrix(getComputedStyle(document.querySelector('.svelte-flow__viewport')).transform).a;
-  const drawn = () => {
+  // The view goes on showing the tree it has until the new one is laid out: a chosen egg's tree
+  // is drawn once its egg's node is.
+  const drawn = (egg) => {
     const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
     const fitted = document.querySelector('.evolution-graph')?.dataset.fitting === 'false';
-    return fitted && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
+    const chosen = egg === undefined || document.querySelector('.evolution-graph .svelte-flow__node[data-id="egg:' + egg + '"]') !== null;
+    return fitted && chosen && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
   };
-  const waitDrawn = async () => {
+  const waitDrawn = async (egg) => {
     for (;;) {
       await frames();
-      if (drawn()) return;
+      if (drawn(egg)) return;
     }
   };
   const wheel = (deltaY) => {
@@ -124,7 +127,7 @@ async function showEgg(app, egg) {
      const start = performance.now();
      select.value = arguments[0];
      select.dispatchEvent(new Event('change', { bubbles: true }));
-     await waitDrawn();
+     await waitDrawn(arguments[0]);
      return { ms: performance.now() - start, nodes: document.querySelectorAll('.svelte-flow__node').length, edges: document.querySelectorAll('.svelte-flow__edge').length };`,
     String(egg)
   );
@@ -294,11 +297,15 @@ async function webProcessMemory(app) {
   return most;
 }
 
-/** In the page: the Evolutions graph drawn and fitted, or the message that stands for it. */
-const graphShown = `
+/**
+ * In the page: the Evolutions graph drawn and fitted with as many eggs' nodes as the argument
+ * names, or the message that stands for it.
+ */
+const graphShown = (eggs) => `
   const graph = document.querySelector('.evolution-graph');
   const nodes = document.querySelectorAll('.evolution-graph .svelte-flow__node');
-  const drawn = graph?.dataset.fitting === 'false' && nodes.length > 0 && [...nodes].every((n) => n.style.visibility !== 'hidden');
+  const eggNodes = document.querySelectorAll('.evolution-graph .svelte-flow__node[data-id^="egg:"]').length;
+  const drawn = graph?.dataset.fitting === 'false' && eggNodes === ${eggs} && [...nodes].every((n) => n.style.visibility !== 'hidden');
   const message = document.querySelector('.evolutions-tab')?.innerText.includes('choose one egg');
   return drawn || message ? { nodes: nodes.length, message: !!message } : null;`;
 
@@ -338,7 +345,7 @@ async function allEggs(scratch) {
       `const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'Evolutions');
        if (!tab || location.pathname !== '/project') return null;
        if (tab.getAttribute('aria-selected') !== 'true') setTimeout(() => tab.click());
-       ${graphShown}`,
+       ${graphShown('1')}`,
       start,
       start + ALL_EGGS_LIMIT
     );
@@ -352,7 +359,7 @@ async function allEggs(scratch) {
        });
        return null;`
     );
-    result.all = await waitBounded(app, `return document.querySelector('#evo-egg-select')?.value === 'all' && (() => { ${graphShown} })();`, start, start + ALL_EGGS_LIMIT);
+    result.all = await waitBounded(app, `return document.querySelector('#evo-egg-select')?.value === 'all' && (() => { ${graphShown(`document.querySelectorAll('#evo-egg-select option').length - 1`)} })();`, start, start + ALL_EGGS_LIMIT);
     if (result.all && SHOTS) await app.screenshot(join(SHOTS, 'evolution-bench-all-eggs.png'));
     return result;
   } finally {

@@ -3,19 +3,38 @@
 // Lines break between words only (full-width Latin and East Asian names included, which would
 // otherwise break between any two letters); a word too long for the box even at 8 px is the one
 // case that breaks inside a word.
+//
+// Reading whether a box overflows makes the renderer lay out the page first. Each node fitting its
+// own name in turn laid out the whole graph once per node and step, so a tree of a few hundred
+// members spent seconds here: the names shown in one update are fitted together instead, every
+// step writing all their sizes and then reading all of them, one layout per step.
 
 const largest = 12;
 const smallest = 8;
 const step = 0.5;
 
-export function fitNameFont(box: HTMLElement): void {
+const waiting = new Set<HTMLElement>();
+
+const overflows = (box: HTMLElement) => box.scrollWidth > box.clientWidth || box.scrollHeight > box.clientHeight;
+
+function fitWaiting(): void {
+  let boxes = [...waiting].filter((box) => box.isConnected);
+  waiting.clear();
   let size = largest;
-  box.style.overflowWrap = 'normal';
-  box.style.fontSize = `${size}px`;
-  const overflows = () => box.scrollWidth > box.clientWidth || box.scrollHeight > box.clientHeight;
-  while (size > smallest && overflows()) {
-    size -= step;
+  for (const box of boxes) {
+    box.style.overflowWrap = 'normal';
     box.style.fontSize = `${size}px`;
   }
-  if (overflows()) box.style.overflowWrap = 'anywhere';
+  while (size > smallest && boxes.length > 0) {
+    boxes = boxes.filter(overflows);
+    size -= step;
+    for (const box of boxes) box.style.fontSize = `${size}px`;
+  }
+  for (const box of boxes.filter(overflows)) box.style.overflowWrap = 'anywhere';
+}
+
+/** Fits the name once the update that showed or renamed it is done, together with the others. */
+export function fitNameFont(box: HTMLElement): void {
+  if (waiting.size === 0) queueMicrotask(fitWaiting);
+  waiting.add(box);
 }

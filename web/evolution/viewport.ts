@@ -17,6 +17,12 @@ export const nodeFocusMargin = 0.5;
 export const nodeFocusMaxZoom = 1;
 export const nodeFocusDuration = 400;
 export const graphMinZoom = 0.1;
+/**
+ * From this zoom on the graph is drawn on a layer of its own, which the renderer paints at full
+ * size and then scales: cheap to pan at a zoom near 1, many times the screen's area to paint at a
+ * small one.
+ */
+export const layeredMinZoom = 0.5;
 export const graphMaxZoom = 2;
 
 /**
