@@ -19,7 +19,9 @@ function roster(doc) {
   const variable = doc.conditionVariables.find((v) => v.kind === 'number').id;
   const condition = (value) => ({ variableId: variable, op: '≥', value });
   const sprout = monsterRecord(doc, { id: 0, name: 'Sprout', stats: { stage: 0, attribute: 0 }, evoLinks: [linkRecord(1)] });
-  sprout.evoLinks[0].conditionSets = [{ conditions: [condition(1), condition(2), condition(3)] }];
+  sprout.evoLinks[0].conditionSets = [
+    { conditions: [condition(1), condition(2), condition(3), { variableId: 'currentBackground', op: '=', value: 0 }] }
+  ];
   doc.monster = [
     sprout,
     monsterRecord(doc, { id: 1, name: 'Leafling', stats: { stage: 1, attribute: 1 } }),
@@ -53,10 +55,15 @@ const generic = new Set(['', 'Close', 'Change', 'Copy', 'Search…', '+ Add', 'P
 /** In a dialog "Close" is the dialog's own close button, which says enough. */
 const genericInDialog = new Set([...generic].filter((name) => name !== 'Close'));
 
-/** Asserts that no two controls of the group share a name and that none is generic; answers the names. */
+/**
+ * Asserts that no two controls of the group share a role and a name and that none is generic;
+ * answers the names. A row and a card of one record may read alike: their roles tell them apart.
+ */
 async function siblingNames(app, css, what, forbidden = generic) {
-  const names = (await controls(app, css)).map((c) => c.name);
-  const twice = names.filter((name, i) => names.indexOf(name) !== i);
+  const found = await controls(app, css);
+  const names = found.map((c) => c.name);
+  const told = found.map((c) => `${c.role}: ${c.name}`);
+  const twice = told.filter((name, i) => told.indexOf(name) !== i);
   assert.deepEqual(twice, [], `${what}: names given twice`);
   assert.deepEqual(names.filter((name) => forbidden.has(name)), [], `${what}: generic names`);
   return names;
@@ -89,7 +96,8 @@ test('controls side by side have names that tell them apart, and none is generic
       'Search monsters', 'Sort by ID', 'Sort by name', 'Sort by stage', 'Sort by attribute', 'Add monster',
       'Name', 'Stage', 'Pick sprite for Sprite ID', 'Pick attack for Attack ID'
     ]);
-    assert.match(monster.find((name) => name.startsWith('Sprout')), /Attribute: Free$/);
+    // The list row reads its name and id apart, as the tiles do.
+    assert.match(monster.find((name) => name.startsWith('Sprout')), /^Sprout #0 .*Attribute: Free$/);
 
     await tab(app, 'Eggs');
     tiles.Eggs = await siblingNames(app, `${shownPanel} .app-gallery`, 'egg tiles');
@@ -109,6 +117,8 @@ test('controls side by side have names that tell them apart, and none is generic
     tiles.Quest = await siblingNames(app, `${shownPanel} .stage-rows`, 'stage rows');
     await openRecord(app, 'Quest', 0);
     missing.Quest = includes(await siblingNames(app, shownPanel, 'the Quest tab'), ['Add stage', 'Add battle', '+ Add battle', 'Battle 1: Leafling, Power: 10']);
+    // The battle's row in the list reads as its card.
+    missing.battles = includes(await siblingNames(app, `${shownPanel} .battle-pane`, 'the battle list'), ['Battle 1: Leafling, Power: 10']);
 
     await tab(app, 'Evolutions');
     await graphReady(app);
@@ -123,6 +133,14 @@ test('controls side by side have names that tell them apart, and none is generic
     const rows = [];
     for (const index of [0, 1, 2]) rows.push(...(await siblingNames(app, `${shownPanel} [data-condition-index="${index}"]`, `condition ${index + 1}`)));
     const deletes = rows.filter((name) => name.startsWith('Delete'));
+    // The background condition's button says what it picks; the editor's back button where it goes.
+    missing.conditions = includes(
+      [
+        ...(await siblingNames(app, `${shownPanel} .conditions-editor .evo-panel-head`, 'the conditions editor\'s head')),
+        ...(await siblingNames(app, `${shownPanel} [data-condition-index="3"]`, 'condition 4'))
+      ],
+      ['Back to graph', 'Background: Sea (#0)']
+    );
     await app.exec(`const s = document.querySelector('#evo-egg-select'); s.value = 'all'; s.dispatchEvent(new Event('change', { bubbles: true }));`);
     await graphReady(app);
     const eggButtons = (await siblingNames(app, shownPanel, 'the Evolutions tab with all eggs')).filter((name) => name.startsWith('Go to Egg'));
@@ -142,7 +160,18 @@ test('controls side by side have names that tell them apart, and none is generic
     });
     assert.deepEqual(deletes, ['Delete condition 1', 'Delete condition 2', 'Delete condition 3']);
     assert.deepEqual(eggButtons, ['Go to Egg Ember #0', 'Go to Egg Frost #1', 'Go to Egg Untitled #2']);
-    assert.deepEqual(missing, { Monsters: [], Eggs: [], picker: [], Backgrounds: [], Quest: [], Evolutions: [], links: [], author: [] });
+    assert.deepEqual(missing, {
+      Monsters: [],
+      Eggs: [],
+      picker: [],
+      Backgrounds: [],
+      Quest: [],
+      battles: [],
+      Evolutions: [],
+      links: [],
+      conditions: [],
+      author: []
+    });
   });
 });
 

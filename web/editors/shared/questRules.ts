@@ -1,6 +1,7 @@
 // How quest stages show and keep their background's time of day.
 
-import type { Background, QuestStage, TimeOfDay } from '../../document/schema';
+import { recordName } from '../../document/spriteOwnership';
+import type { Background, Monster, QuestBattle, QuestStage, TimeOfDay } from '../../document/schema';
 
 export const timeOfDayOptions: readonly { value: TimeOfDay; label: string }[] = [
   { value: 'day', label: 'Day' },
@@ -12,6 +13,13 @@ const timeOffset: Record<TimeOfDay, number> = { day: 0, twilight: 1, night: 2 };
 
 export const stageName = (id: number) => `Stage ${id + 1}`;
 export const battleName = (index: number) => `Battle ${index + 1}`;
+/** Who a battle is against: the enemy's name, or the prompt to pick one. */
+export const battleEnemyText = (battle: QuestBattle, monsters: ReadonlyMap<number, Monster>) =>
+  battle.monsterId === null ? 'Pick an enemy' : recordName(monsters.get(battle.monsterId)?.name ?? '');
+
+/** A battle as assistive tools read it, on its card and its row: two battles alike differ by their place. */
+export const battleSummary = (index: number, battle: QuestBattle, monsters: ReadonlyMap<number, Monster>) =>
+  `${battleName(index)}: ${battleEnemyText(battle, monsters)}, Power: ${battle.power}`;
 export const battleCountText = (count: number) => `${count} ${count === 1 ? 'battle' : 'battles'}`;
 
 /**
