@@ -671,3 +671,90 @@ test('the main road by keys alone, with the focus checked after every dialog and
     await find(app, `${listbox('Quest stages')}//*[@role='option']`, 'the stage kept');
   });
 });
+
+test('every control that goes to another tab leaves the focus on what it opened there', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-jumps', async () => {
+    await openSeededProject(app, 'Jump Roster', (doc) => {
+      const sprite = doc.statCatalog.find((def) => def.kind === 'sprite').key;
+      doc.monster = [
+        monsterRecord(doc, { id: 0, name: 'Sprout', stats: { stage: 0, [sprite]: 0 }, evoLinks: [linkRecord(1)] }),
+        monsterRecord(doc, { id: 1, name: 'Leafling', stats: { stage: 1 } })
+      ];
+      doc.eggs = [eggRecord({ id: 0, name: 'Ember', hatchMonsterId: 0 })];
+      doc.backgrounds = [{ id: 0, name: 'Sea', mode: 'static', spriteId: null, unlockCondition: null }];
+      doc.questStages = [{ id: 0, backgroundId: null, timeOfDay: null, battles: [{ monsterId: 1, power: 10 }] }];
+    });
+    await overlayGone(app);
+    const showTab = async (name) => {
+      await (await find(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`)).click();
+      await until(app, `return document.querySelector('[role=tab][aria-selected=true]')?.textContent === arguments[0]`, `tab ${name}`, name);
+    };
+    /** Set-up by script: the focus on the control the step presses. */
+    const focusOn = async (xpath, what) => app.exec('arguments[0].focus()', await find(app, xpath, what));
+
+    // Nothing is chosen in any tab yet: each stat card goes to its tab, and the tab takes the focus.
+    for (const [card, tabName] of [
+      ['Eggs', 'Eggs'],
+      ['Monsters', 'Monsters'],
+      ['Backgrounds', 'Backgrounds'],
+      ['Quest stages', 'Quest'],
+      ['Sprites', 'Sprites'],
+      ['Sprite memory', 'Sprites']
+    ]) {
+      await showTab('Overview');
+      await focusOn(`${panel}//button[contains(@class,'stat')][span[${hasText(card)}]]`, `the ${card} card`);
+      await pressUntil(app, [Key.ENTER], { role: 'tab', name: tabName }, `the ${card} card`);
+    }
+
+    const monsterRow = (name) => ({ role: 'listbox', name: 'Monsters', active: new RegExp(`^${name}\\b`) });
+    const go = (name) => `${panel}//button[@aria-label=${JSON.stringify(`Go to Monster ${name}`)}]`;
+
+    // "Go to Monster" in the egg detail, the battle and the links panel: the monster's list row.
+    await showTab('Eggs');
+    await (await find(app, `${panel}//*[@role='option'][@data-record-id='0']`, 'the egg row')).click();
+    await focusOn(go('Sprout #0'), 'the hatch monster\'s Go to Monster');
+    await pressUntil(app, [Key.ENTER], monsterRow('Sprout'), 'Go to Monster from the egg');
+
+    await showTab('Quest');
+    await (await find(app, `${panel}//*[@role='listbox'][@aria-label='Quest stages']//*[@role='option']`, 'the stage row')).click();
+    await (await find(app, `${panel}//button[@data-battle-index='0']`, 'the battle card')).click();
+    await focusOn(go('Leafling #1'), 'the enemy\'s Go to Monster');
+    await pressUntil(app, [Key.ENTER], monsterRow('Leafling'), 'Go to Monster from the battle');
+
+    await showTab('Evolutions');
+    await graphReady(app);
+    await (await find(app, `${panel}//*[@role='listbox'][@aria-label='Evolution tree members']//*[@role='option'][@data-monster-id='0']`, 'Sprout in the tree')).click();
+    await focusOn(`${panel}//*[contains(@class,'links-panel')]${go('Sprout #0').slice(panel.length)}`, 'the links panel\'s Go to Monster');
+    await pressUntil(app, [Key.ENTER], monsterRow('Sprout'), 'Go to Monster from the links panel');
+
+    // Ctrl+Enter on the graph's nodes: the egg's list row, the monster's list row. The graph's
+    // stop is the drilled Sprout; the egg is its parent.
+    await showTab('Evolutions');
+    await graphReady(app);
+    await app.exec(`document.querySelector('[role=tab][aria-selected=true]').focus()`);
+    await tabTo(app, { role: 'treeitem', name: 'Sprout #0' }, 16, 'the Sprout node');
+    await pressUntil(app, [Key.ARROW_LEFT], { role: 'treeitem', name: 'Ember, egg #0' }, 'the egg node');
+    await pressUntil(app, [Key.CONTROL, Key.ENTER], { role: 'listbox', name: 'Eggs', active: /^Ember\b/ }, 'Ctrl+Enter on the egg node');
+    await showTab('Evolutions');
+    await graphReady(app);
+    await app.exec(`document.querySelector('[role=tab][aria-selected=true]').focus()`);
+    await tabTo(app, { role: 'treeitem', name: 'Ember, egg #0' }, 16, 'the egg node again');
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem', name: 'Sprout #0' }, 'the Sprout node');
+    await pressUntil(app, [Key.ARROW_RIGHT], { role: 'treeitem', name: 'Leafling #1' }, 'the Leafling node');
+    await pressUntil(app, [Key.CONTROL, Key.ENTER], monsterRow('Leafling'), 'Ctrl+Enter on a monster node');
+
+    // The sprite link in Sprout's detail: the sprite's cell, selected.
+    await showTab('Monsters');
+    await (await find(app, `${panel}//*[@role='listbox'][@aria-label='Monsters']//*[@role='option'][@data-record-id='0']`, 'Sprout\'s row')).click();
+    await focusOn(`${panel}//button[@aria-label='Go to this sprite in the Sprites tab']`, 'Go to this sprite');
+    await pressUntil(app, [Key.ENTER], { role: 'button', name: /^Sprite #0\b/ }, 'Go to this sprite');
+    assert.equal(await app.exec('return document.activeElement.getAttribute("aria-pressed")'), 'true');
+
+    // A card of a tab with a chosen record: its list row.
+    await showTab('Overview');
+    await focusOn(`${panel}//button[contains(@class,'stat')][span[${hasText('Monsters')}]]`, 'the Monsters card');
+    await pressUntil(app, [Key.ENTER], monsterRow('Sprout'), 'the Monsters card with Sprout chosen');
+  });
+});

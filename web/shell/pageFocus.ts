@@ -6,9 +6,10 @@
 const controls =
   'button:not(:disabled), a[href], input:not(:disabled):not([type="hidden"]), select:not(:disabled), textarea:not(:disabled), [tabindex]';
 
+/** Also true when the focused element sits in a part just hidden (a tab left): the keys reach nothing there. */
 function nothingFocused(): boolean {
   const focused = document.activeElement;
-  return focused === null || focused === document.body || !focused.isConnected;
+  return focused === null || focused === document.body || !focused.isConnected || focused.closest('[hidden], [inert]') !== null;
 }
 
 /** The first element of `root` that Tab stops on: shown, enabled, not taken out of the order. */
@@ -53,6 +54,19 @@ export function focusWhenLeft(holder: Element | null, next: () => HTMLElement | 
     else focusPageStart();
   };
   requestAnimationFrame(check);
+}
+
+/**
+ * After a switch of tab: when the focus stayed behind in the panel just hidden, or fell to the page,
+ * it goes to what `opened` finds in the panel now shown, else to the page's start, the new tab.
+ */
+export function focusWhenShown(opened: () => HTMLElement | null | undefined): void {
+  requestAnimationFrame(() => {
+    if (!nothingFocused()) return;
+    const target = opened();
+    if (target?.isConnected) target.focus();
+    else focusPageStart();
+  });
 }
 
 /** After a dialog closed: its opener has had the focus back unless it is gone; then the page's start takes it. */

@@ -11,15 +11,17 @@ export function focusSidebarListAfter(pressed: HTMLElement): void {
   focusWhenLeft(pressed, () => [...(editor?.querySelectorAll<HTMLElement>('.app-editor-sidebar [role=listbox]') ?? [])].at(-1));
 }
 
+/** The first control of a record's detail below its header, when `root` shows a detail. */
+export function detailField(root: Element): HTMLElement | null {
+  for (const part of root.querySelectorAll('.app-detail > :not(.app-detail-head)')) {
+    const field = firstTabStop(part);
+    if (field) return field;
+  }
+  return null;
+}
+
 /** A record opened from its tile: the first control of its detail below the header. */
 export function focusDetailAfter(pressed: HTMLElement): void {
   const main = pressed.closest('.app-editor-main');
-  focusWhenLeft(pressed, () => {
-    if (!main) return null;
-    for (const part of main.querySelectorAll('.app-detail > :not(.app-detail-head)')) {
-      const field = firstTabStop(part);
-      if (field) return field;
-    }
-    return firstTabStop(main);
-  });
+  focusWhenLeft(pressed, () => main && (detailField(main) ?? firstTabStop(main)));
 }
