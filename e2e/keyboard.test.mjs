@@ -758,3 +758,60 @@ test('every control that goes to another tab leaves the focus on what it opened 
     await pressUntil(app, [Key.ENTER], monsterRow('Sprout'), 'the Monsters card with Sprout chosen');
   });
 });
+
+test('Shift+F10 and the menu key in a text field open its text menu at the caret; Escape gives the field the focus back', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'keyboard-text-menu', async () => {
+    await openSeededProject(app, 'Menu Roster', (doc) => {
+      doc.monster = [monsterRecord(doc, { id: 0, name: 'Sprout Leafling', stats: { stage: 0 } })];
+    });
+    await overlayGone(app);
+    await (await find(app, `//*[@role='tab'][${hasText('Monsters')}]`, 'tab Monsters')).click();
+    await (await find(app, `${panel}//*[@role='option'][@data-record-id='0']`, 'Sprout\'s row')).click();
+    const name = await find(app, `${panel}//input[@id=//label[${hasText('Name')}]/@for]`, 'the name field');
+    const rows = `return [...document.querySelectorAll('.app-context-menu [role=menuitem]')].map((r) => r.textContent)`;
+    // The menu's corner against the field's box and the caret's place in it (after "Sprout").
+    const placement = `const menu = document.querySelector('.app-context-menu').getBoundingClientRect();
+      const field = arguments[0].getBoundingClientRect();
+      return { dx: menu.left - field.left, below: menu.top >= field.top + field.height / 2 && menu.top <= field.bottom + 1 };`;
+    const withCaretAt = (field, at) => app.exec('arguments[0].focus(); arguments[0].setSelectionRange(arguments[1], arguments[1])', field, at);
+
+    for (const [how, open] of [
+      ['Shift+F10', () => press(app, Key.SHIFT, Key.F10)],
+      // WebDriver has no menu key: the page gets the key press the keyboard would send.
+      ['the menu key', () => app.exec(`document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ContextMenu', bubbles: true, cancelable: true }))`)]
+    ]) {
+      await withCaretAt(name, 'Sprout'.length);
+      await open();
+      await pressUntil(app, [], { role: 'menuitem', name: 'Cut' }, `the text menu from ${how}`);
+      assert.deepEqual(await app.exec(rows), ['Cut', 'Copy', 'Paste', 'Select All']);
+      const { dx, below } = await app.exec(placement, name);
+      const caret = await app.exec(
+        `const c = document.createElement('canvas').getContext('2d'); c.font = getComputedStyle(arguments[0]).font;
+         return parseFloat(getComputedStyle(arguments[0]).paddingLeft) + c.measureText('Sprout').width;`,
+        name
+      );
+      assert.ok(Math.abs(dx - caret) < 4 && below, `${how}: the menu at ${dx} px into the field, the caret at ${caret}; below the text: ${below}`);
+      await pressUntil(app, [Key.ESCAPE], { role: 'textbox', name: 'Name' }, `the name field after Escape (${how})`);
+      assert.equal(await app.exec('return document.activeElement.selectionStart'), 'Sprout'.length);
+    }
+
+    // A row chosen with the keys acts on the field: Select All.
+    await withCaretAt(name, 0);
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Cut' }, 'the text menu again');
+    await pressUntil(app, [Key.END], { role: 'menuitem', name: 'Select All' }, 'Select All');
+    await pressUntil(app, [Key.ENTER], { role: 'textbox', name: 'Name' }, 'the name field after Select All');
+    assert.deepEqual(await app.exec('return [document.activeElement.selectionStart, document.activeElement.selectionEnd]'), [0, 'Sprout Leafling'.length]);
+
+    // In a dialog the menu leaves the dialog open, and Escape gives its field the focus back.
+    await press(app, Key.ESCAPE);
+    await (await find(app, `//button[contains(@class,'menu-trigger')][${hasText('App')}]`, 'menu App')).click();
+    await (await find(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Author Settings…')}]]`, 'Author Settings…')).click();
+    const author = await find(app, `//*[@role='dialog']//input[@id=//label[${hasText('Author Name')}]/@for]`, 'the author name');
+    await withCaretAt(author, 0);
+    await pressUntil(app, [Key.SHIFT, Key.F10], { role: 'menuitem', name: 'Cut' }, 'the text menu in the dialog');
+    await pressUntil(app, [Key.ESCAPE], { role: 'textbox', name: 'Author Name' }, 'the author name after Escape');
+    assert.ok(await app.exec(`return document.querySelector('[role=dialog]') !== null`), 'the dialog stays open');
+  });
+});
