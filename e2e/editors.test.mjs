@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { sleep, startApp } from './harness.mjs';
 import { By, Key, WAIT, choose, chooseRow, closeMenu, contextMenuRows, field, find, hasText, panel, rowXpath, selectRow, shot, until, waitTitle } from './page.mjs';
+import { monsterRecord, openSeededProject } from './seededProject.mjs';
 
 async function click(app, xpath, what) {
   await (await find(app, xpath, what)).click();
@@ -345,4 +346,52 @@ test('a roster built by hand is undone, redone, saved and reopened', async (t) =
     error.message += `\n--- page text ---\n${await app.exec('return document.body.innerText').catch(() => '')}`;
     throw error;
   }
+});
+
+test('a name pasted past its limit is cut between whole characters, in every field with a limit', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await openSeededProject(app, 'Limit Roster', (doc) => {
+    doc.monster = [monsterRecord(doc, { id: 0, name: 'Sprout' })];
+  });
+  await until(app, `return !document.querySelector('.app-dialog-overlay')`, 'no dialog overlay');
+  const family = '👨‍👩‍👧'; // one character of five code points, eight UTF-16 units
+  const accented = 'e\u0301'; // one character of two code points
+
+  /** Pastes the text in place of the field's own with the real Ctrl+V; answers what the field then holds. */
+  async function paste(input, text) {
+    assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text }), { ok: true, value: null });
+    const before = await app.exec('arguments[0].focus(); arguments[0].select(); return arguments[0].value', input);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+    return until(app, 'return arguments[0].value !== arguments[1] && arguments[0].value', 'the paste', input, before);
+  }
+
+  // A name holds 32 UTF-16 units; the header shows what the document kept.
+  await tab(app, 'Monsters');
+  await selectRow(app, 'Monsters', 0);
+  for (const [typed, kept] of [
+    ['A'.repeat(28) + family, 'A'.repeat(28)],
+    ['B'.repeat(31) + accented, 'B'.repeat(31)]
+  ]) {
+    assert.equal(await paste(await field(app, 'Name'), typed), kept);
+    await waitHeader(app, kept, '#0');
+  }
+
+  // A credit and the author's name hold 64 code points.
+  const longTexts = [
+    ['C'.repeat(62) + family, 'C'.repeat(62)],
+    ['D'.repeat(63) + accented, 'D'.repeat(63)]
+  ];
+  await tab(app, 'Overview');
+  for (const [typed, kept] of longTexts) {
+    await click(app, `//button[@aria-label='Add a credit']`, 'Add a credit');
+    assert.equal(await paste(await find(app, `//*[@role='dialog']//input[@placeholder='Credit']`, 'the credit field'), typed), kept);
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await find(app, `//*[@role='listitem'][${hasText(kept)}]`, 'the credit chip');
+    await until(app, `return !document.querySelector('[role=dialog]')`, 'the dialog closed');
+  }
+  await click(app, `//button[contains(@class,'menu-trigger')][${hasText('App')}]`, 'menu App');
+  await click(app, `//*[@role='menuitem'][.//span[contains(@class,'menu-label')][${hasText('Author Settings…')}]]`, 'Author Settings…');
+  const author = await find(app, `//*[@role='dialog']//input[@id=//label[${hasText('Author Name')}]/@for]`, 'the author name');
+  for (const [typed, kept] of longTexts) assert.equal(await paste(author, typed), kept);
 });

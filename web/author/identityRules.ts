@@ -1,4 +1,4 @@
-import { codePoints, cutToLength } from '../document';
+import { codePoints, cutToLength, typingLimit } from '../document';
 
 export const authorNameMaxLength = 64;
 
@@ -18,6 +18,9 @@ export function normalizeSecret(text: string): string {
 export function cleanAuthorName(text: string): string {
   return cutToLength(text.trim(), authorNameMaxLength, codePoints);
 }
+
+/** The name as typed, within the limit it is stored with. */
+export const authorNameTyping = typingLimit(authorNameMaxLength, codePoints);
 
 /** 16 random bytes as 32 lowercase hex characters. */
 export function newAuthorSecret(): string {

@@ -3,6 +3,8 @@
 // UTF-16 code units, as the window's text fields count them against their limits, unless a rule
 // counts code points.
 
+import { creditMaxLength, nameMaxLength } from './limits';
+
 const characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
 /** A text's length in code points. */
@@ -31,3 +33,16 @@ export function cutToLength(text: string, max: number, measure: (text: string) =
   }
   return text.slice(0, end);
 }
+
+/** Of what is typed or pasted beside `rest`, the start that keeps the whole text within `max`. */
+export type TypingLimit = (typed: string, rest: string) => string;
+
+/** The limit of a field whose text holds at most `max`, as `measure` counts, cut between whole characters. */
+export function typingLimit(max: number, measure: (text: string) => number = codeUnits): TypingLimit {
+  return (typed, rest) => cutToLength(typed, Math.max(0, max - measure(rest)), measure);
+}
+
+/** A monster's, egg's or background's name as typed. */
+export const nameTyping = typingLimit(nameMaxLength);
+/** A credit as typed, counted in code points as the stored credit is. */
+export const creditTyping = typingLimit(creditMaxLength, codePoints);

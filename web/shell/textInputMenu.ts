@@ -26,16 +26,21 @@ function selectionOf(el: TextInputTarget): { start: number; end: number } {
   return { start: el.selectionStart ?? 0, end: el.selectionEnd ?? 0 };
 }
 
-/** Replaces the selection, leaves the caret after the new text and tells bindings about it. */
-function replaceSelection(el: TextInputTarget, text: string): void {
+/**
+ * Replaces the selection, leaves the caret after the new text and tells bindings about it. The
+ * field hears of the edit first, as of a key's, and may take it over (a field with a limit does).
+ */
+function replaceSelection(el: TextInputTarget, text: string, inputType: 'insertFromPaste' | 'deleteByCut'): void {
   const { start, end } = selectionOf(el);
   el.focus();
+  const edit = new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType, data: text === '' ? null : text });
+  if (!el.dispatchEvent(edit)) return;
   try {
     el.setRangeText(text, start, end, 'end');
   } catch {
     el.value = el.value.slice(0, start) + text + el.value.slice(end);
   }
-  el.dispatchEvent(new Event('input', { bubbles: true }));
+  el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType, data: text === '' ? null : text }));
 }
 
 function selectedText(el: TextInputTarget): string {
@@ -47,7 +52,7 @@ export async function cutSelection(el: TextInputTarget): Promise<void> {
   const text = selectedText(el);
   if (text === '') return;
   // Cutting without a successful copy would lose the text.
-  if (await writeClipboardText(text)) replaceSelection(el, '');
+  if (await writeClipboardText(text)) replaceSelection(el, '', 'deleteByCut');
 }
 
 export async function copySelection(el: TextInputTarget): Promise<void> {
@@ -57,7 +62,7 @@ export async function copySelection(el: TextInputTarget): Promise<void> {
 
 export async function pasteClipboard(el: TextInputTarget): Promise<void> {
   const text = await readClipboardText();
-  if (text !== '') replaceSelection(el, text);
+  if (text !== '') replaceSelection(el, text, 'insertFromPaste');
 }
 
 export function selectAllText(el: TextInputTarget): void {
