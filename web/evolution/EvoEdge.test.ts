@@ -90,3 +90,26 @@ describe('edge drawing surfaces', () => {
     }
   });
 });
+
+describe('faded edges', () => {
+  // A group below full opacity is painted through a layer of its own: hundreds of them made every
+  // frame of a drag over a big tree slow while a node or link stood out.
+  it.each([
+    ['a link', EvoEdge],
+    ['a hatch edge', HatchEdge]
+  ] as const)('%s fades its strokes while another node stands out, never its group', (_, component) => {
+    const svg = surfaceHost();
+    const route = { points: cases[0].points, handoffIndex: cases[0].handoffIndex, targetColor: '#00ff00' };
+    const data =
+      component === EvoEdge
+        ? ({ kind: 'evo', color: '#ff0000', sourceId: 1, linkSel: 0, title: 'A → B', route } satisfies EvoEdgeData)
+        : ({ kind: 'hatch', color: '#ff0000', route } satisfies HatchEdgeData);
+    graphHighlight.hoverId = 'd:7';
+    render(component as typeof EvoEdge, { target: svg, props: { source: 'd:0', target: 'd:1', ...ends(cases[0].points), data: data as EvoEdgeData } });
+
+    const strokes = [...svg.querySelectorAll<SVGPathElement>('.edge-stroke')];
+    expect(strokes.length).toBeGreaterThan(0);
+    expect(strokes.map((path) => path.style.strokeOpacity)).toEqual(strokes.map(() => '0.1'));
+    for (const element of svg.querySelectorAll<SVGElement>('g, path')) expect(['', '1']).toContain(element.style.opacity);
+  });
+});
