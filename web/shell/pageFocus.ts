@@ -40,6 +40,8 @@ export function focusedElement(): HTMLElement | null {
  * When `holder` (a pressed control, a closing dialog) has left the page or let the focus go and
  * nothing holds the focus, gives it to what `next` finds then, else to the page's start. A dialog
  * fading out keeps the focus until it leaves the page, so this waits for that, a few frames at most.
+ * When the holder's panel was hidden in the meantime (the user went on to another tab), the focus is
+ * that tab's to place.
  */
 export function focusWhenLeft(holder: Element | null, next: () => HTMLElement | null | undefined = () => null): void {
   let frames = 60;
@@ -48,7 +50,8 @@ export function focusWhenLeft(holder: Element | null, next: () => HTMLElement | 
       requestAnimationFrame(check);
       return;
     }
-    if (!nothingFocused()) return;
+    // A tab shown since then has taken the focus's care over (focusWhenShown).
+    if (!nothingFocused() || holder?.closest('[hidden]')) return;
     const target = next();
     if (target?.isConnected) target.focus();
     else focusPageStart();
