@@ -65,6 +65,28 @@ test('an egg hatches the monster chosen through the picker, by keyboard', async 
   });
 });
 
+// The shown panel's controls that assistive tools find no name for. A panel may draw a row anew
+// between the read of its controls and of their names: then they are read again.
+async function unnamedControls(app) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const controls = await app.exec(
+        `const panel = document.querySelector('[role=tabpanel]:not([hidden])');
+         return [...panel.querySelectorAll('button, input, select, textarea, a[href], [role=option], [role=tab], [role=listbox], [role=switch], [tabindex]:not([tabindex="-1"])')]
+           .filter((el) => !el.closest('[aria-hidden=true], [hidden]') && el.getClientRects().length > 0 && !(el.type === 'hidden'));`
+      );
+      const names = await Promise.all(controls.map((control) => control.getAccessibleName()));
+      const missing = [];
+      for (let i = 0; i < controls.length; i++) {
+        if (names[i].trim() === '') missing.push(await app.exec(`return arguments[0].outerHTML.slice(0, 160)`, controls[i]));
+      }
+      return { controls: controls.length > 0, missing };
+    } catch (error) {
+      if (error?.name !== 'StaleElementReferenceError' || attempt === 5) throw error;
+    }
+  }
+}
+
 test('every control of every tab has a name that assistive tools compute', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
@@ -87,17 +109,9 @@ test('every control of every tab has a name that assistive tools compute', async
     ]) {
       await (await find(app, `//*[@role='tab'][${hasText(name)}]`, `tab ${name}`)).click();
       if (setUp) await addAndSelect(app, setUp);
-      const controls = await app.exec(
-        `const panel = document.querySelector('[role=tabpanel]:not([hidden])');
-         return [...panel.querySelectorAll('button, input, select, textarea, a[href], [role=option], [role=tab], [role=listbox], [role=switch], [tabindex]:not([tabindex="-1"])')]
-           .filter((el) => !el.closest('[aria-hidden=true], [hidden]') && el.getClientRects().length > 0 && !(el.type === 'hidden'));`
-      );
-      const names = await Promise.all(controls.map((control) => control.getAccessibleName()));
-      const missing = [];
-      for (let i = 0; i < controls.length; i++) {
-        if (names[i].trim() === '') missing.push(await app.exec(`return arguments[0].outerHTML.slice(0, 160)`, controls[i]));
-      }
-      unnamed[name] = { controls: controls.length > 0, missing };
+      // The graph is laid out apart and drawn when its layout comes back.
+      if (name === 'Evolutions') await graphReady(app);
+      unnamed[name] = await unnamedControls(app);
     }
     const expected = Object.fromEntries(Object.keys(unnamed).map((name) => [name, { controls: true, missing: [] }]));
     assert.deepEqual(unnamed, expected);
