@@ -3,7 +3,6 @@
 // UTF-16 code units, as the window's text fields count them against their limits, unless a rule
 // counts code points.
 
-import type { KeepTyped } from '../shell/limitTyping';
 import { creditMaxLength, nameMaxLength } from './limits';
 
 const characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
@@ -35,11 +34,11 @@ export function cutToLength(text: string, max: number, measure: (text: string) =
   return text.slice(0, end);
 }
 
-/**
- * The limit of a field whose text holds at most `max`, as `measure` counts: of what is typed or
- * pasted beside the rest of the text, the start that fits, cut between whole characters.
- */
-export function typingLimit(max: number, measure: (text: string) => number = codeUnits): KeepTyped {
+/** Of what is typed or pasted beside `rest`, the start that keeps the whole text within `max`. */
+export type TypingLimit = (typed: string, rest: string) => string;
+
+/** The limit of a field whose text holds at most `max`, as `measure` counts, cut between whole characters. */
+export function typingLimit(max: number, measure: (text: string) => number = codeUnits): TypingLimit {
   return (typed, rest) => cutToLength(typed, Math.max(0, max - measure(rest)), measure);
 }
 

@@ -7,7 +7,7 @@ export * from './factories';
 export * from './readers';
 export * from './migrate';
 export * from './values';
-export { codePoints, creditTyping, cutToLength, nameTyping, typingLimit } from './characters';
+export { codePoints, creditTyping, cutToLength, nameTyping, typingLimit, type TypingLimit } from './characters';
 export { admitDocument, admitImportSource } from './admit';
 export * from './commitKeys';
 export * from './eggImportPlan';
