@@ -2,7 +2,7 @@
 // access control, the opener's scope, the window-state file and the exit statuses.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readFile, rm, writeFile } from 'node:fs/promises';
+import { readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -319,4 +319,33 @@ test('without a session bus the program starts none, nor any helper on one', asy
     [],
     running.join('\n')
   );
+});
+
+/** The program's web process: the painting variable it was started with, and its threads' names. */
+async function webProcessPainting(app) {
+  const [web] = (await processesWithEnv(`XDG_CACHE_HOME=${app.xdg.cache}`)).filter((p) => p.command.endsWith('WebKitWebProcess'));
+  assert.ok(web, 'the web process');
+  const entry = (await readFile(`/proc/${web.pid}/environ`, 'latin1')).split('\0').find((e) => e.startsWith('WEBKIT_SKIA_ENABLE_CPU_RENDERING='));
+  const threads = [];
+  for (const task of await readdir(`/proc/${web.pid}/task`)) threads.push((await readFile(`/proc/${web.pid}/task/${task}/comm`, 'utf8').catch(() => '')).trim());
+  return { variable: entry?.split('=')[1], threads };
+}
+
+// Under Xvfb the display's GL is Mesa's software rasteriser, on which WebKit's GPU painting has
+// ended the web process on large graphs. WebKit names its painting threads after where they paint.
+test("on a display without a GPU the page paints on the CPU, unless the user chose through WebKit's variable", async () => {
+  for (const [chosen, reaching] of [
+    [undefined, '1'],
+    ['0', '0'],
+    ['', ''],
+  ]) {
+    const app = await startApp({ env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: chosen } });
+    try {
+      const painting = await webProcessPainting(app);
+      assert.equal(painting.variable, reaching, `chosen ${JSON.stringify(chosen)}`);
+      if (chosen === undefined) assert.ok(!painting.threads.includes('SkiaGPUWorker'), painting.threads.join(', '));
+    } finally {
+      await app.stop();
+    }
+  }
 });

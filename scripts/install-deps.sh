@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config nodejs npm
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsodium-dev libssl-dev nlohmann-json3-dev libsimdjson-dev libsecret-1-dev librust-blake3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libsodium-dev libssl-dev nlohmann-json3-dev libsimdjson-dev libsecret-1-dev librust-blake3-dev
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libbrotli-dev libdeflate-dev
   libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev libopenexr-dev libqoi-dev libstb-dev
   # the tests: GoogleTest, a display, WebDriver, a session bus with a keyring, and the peers that

@@ -27,11 +27,6 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-// Without a GPU, WebKit's GPU painting runs on Mesa's software GL, whose rasteriser crashes now and
-// then in WebKit's painting threads on the big trees' many edges; the web process dies with it and
-// the driver's pending script answers an empty result ("Could not parse script result"). Skia's
-// own CPU painting draws the same page without that crash.
-process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ??= '1';
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { processesWithEnv, startApp, withTimeout } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');

@@ -126,6 +126,7 @@ App AppBuilder::build(AppDescription description) {
   // GTK is given no arguments: the program's command line is not the toolkit's either.
   if (!gtk_init_check(nullptr, nullptr))
     throw StartupFailure("error while building the application: failed to open a display (no display available)");
+  choose_painting(gdk_display_get_default());
   g_set_prgname("nimbrel-app");
   g_set_application_name(description.product_name.c_str());
   shell_->folders = AppFolders{

@@ -60,6 +60,9 @@ struct Shell {
   Plugin* plugin(std::string_view group) const;
 };
 
+// Paints the web view on the CPU where the display's GL is a software rasteriser, unless the user
+// chose through WebKit's own variable. Runs before the web view's context is created.
+void choose_painting(GdkDisplay* display);
 // Creates window "main" (hidden) and lets the plugins restore their state into it.
 void create_main_window(Shell& shell);
 // Creates the web view inside window "main", with its data folder and the two schemes.
