@@ -19,7 +19,7 @@ import {
   startXvfb,
   withTimeout,
 } from './harness.mjs';
-import { WAIT, until } from './page.mjs';
+import { WAIT, until, waitFor } from './page.mjs';
 
 const stateFile = (xdg) => join(xdg.config, APP_IDENTIFIER, '.window-state.json');
 
@@ -344,6 +344,57 @@ test("on a display without a GPU the page paints on the CPU, unless the user cho
       const painting = await webProcessPainting(app);
       assert.equal(painting.variable, reaching, `chosen ${JSON.stringify(chosen)}`);
       if (chosen === undefined) assert.ok(!painting.threads.includes('SkiaGPUWorker'), painting.threads.join(', '));
+    } finally {
+      await app.stop();
+    }
+  }
+});
+
+/** Runs xdotool on the display; answers what it printed. */
+function xdotool(display, ...args) {
+  return new Promise((res) => {
+    const p = spawn('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.on('exit', () => res(out.trim()));
+  });
+}
+
+/** The program's visible windows, all named "Nimbrel App": [{ id, width }]. */
+async function programWindows(display) {
+  const ids = (await xdotool(display, 'search', '--onlyvisible', '--name', '^Nimbrel App$')).split('\n').filter(Boolean);
+  const windows = [];
+  for (const id of ids) windows.push({ id, width: Number(/WIDTH=(\d+)/.exec(await xdotool(display, 'getwindowgeometry', '--shell', id))?.[1]) });
+  return windows;
+}
+
+const webProcesses = async (app) =>
+  (await processesWithEnv(`XDG_CACHE_HOME=${app.xdg.cache}`)).filter((p) => p.command.endsWith('WebKitWebProcess')).map((p) => p.pid);
+
+// A page whose process dies leaves its last frame in the window, title bar and window controls
+// included, answering nothing. WebDriver's session goes with the page, so the test watches the
+// display and the processes.
+test('when the page dies a message says so: Reload brings the start page back, Escape closes the program', async () => {
+  for (const [key, reloads] of [
+    ['Return', true],
+    ['Escape', false],
+  ]) {
+    const app = await startApp();
+    try {
+      const [lost] = await webProcesses(app);
+      process.kill(lost, 'SIGKILL');
+      const message = await waitFor(async () => (await programWindows(app.display)).find((w) => w.width < 1280), 'the message');
+      await xdotool(app.display, 'windowfocus', '--sync', message.id);
+      await xdotool(app.display, 'key', key);
+      if (reloads) {
+        await waitFor(async () => {
+          const [web] = await webProcesses(app);
+          return web && web !== lost && (await programWindows(app.display)).length === 1;
+        }, 'a new page in the window alone');
+        assert.equal(await app.exitStatus(0), null);
+      } else {
+        assert.equal(await app.exitStatus(), 0);
+      }
     } finally {
       await app.stop();
     }

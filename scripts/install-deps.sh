@@ -11,7 +11,7 @@ packages=(
   libpng-dev libjpeg-dev libgif-dev libwebp-dev libtiff-dev libopenexr-dev libqoi-dev libstb-dev
   # the tests: GoogleTest, a display, WebDriver, a session bus with a keyring, and the peers that
   # write and check what the program reads and writes
-  libgtest-dev libgmock-dev xvfb x11-utils webkit2gtk-driver dbus gnome-keyring
+  libgtest-dev libgmock-dev xvfb x11-utils xdotool webkit2gtk-driver dbus gnome-keyring
   python3 b3sum zip unzip 7zip zstd xz-utils
   # the start-up benchmark's probe watches the window through Xlib
   libx11-dev

@@ -158,10 +158,7 @@ gboolean on_ready(gpointer data) {
     fail_process(std::string("Failed to setup app: ") + e.what());
   }
   if (shell.on_event) shell.on_event(RunEvent::Ready);
-  const std::string entry = "app://localhost" + (shell.description.main_window.entry_page == "/index.html"
-                                                     ? std::string("/")
-                                                     : shell.description.main_window.entry_page);
-  webkit_web_view_load_uri(shell.view, entry.c_str());
+  load_entry_page(shell);
   return G_SOURCE_REMOVE;
 }
 

@@ -73,6 +73,37 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+void on_page_lost_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (response == GTK_RESPONSE_ACCEPT && shell.view)
+    load_entry_page(shell);
+  else if (shell.window)
+    gtk_widget_destroy(GTK_WIDGET(shell.window));
+}
+
+// The page and its unsaved work went with its process; the window still shows the last frame it
+// drew, which answers nothing, and the title bar with the window's controls is the page's own.
+// Its subscriptions went too: a close request is no longer held back for a page that cannot answer.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.listeners.clear();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !shell.window) return;
+  GtkWidget* dialog = gtk_message_dialog_new(shell.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "The page stopped working");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog), "%s",
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+          ? "It ran out of memory. Changes since the last save are lost. Reload shows the start page, where you can open the project again."
+          : "Changes since the last save are lost. Reload shows the start page, where you can open the project again.");
+  gtk_window_set_title(GTK_WINDOW(dialog), shell.description.product_name.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE, "_Reload", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_page_lost_response), &shell);
+  gtk_widget_show(GTK_WIDGET(shell.window));
+  gtk_widget_show(dialog);
+}
+
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
   // The clipboard functions fall back to the web view's own clipboard when the plugin fails.
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
@@ -209,10 +240,17 @@ void create_web_view(Shell& shell) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &shell);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
   gtk_container_add(GTK_CONTAINER(shell.window), view);
   gtk_widget_show(view);
   // The native window exists from here on, still unmapped until the page shows it.
   gtk_widget_realize(GTK_WIDGET(shell.window));
+}
+
+void load_entry_page(Shell& shell) {
+  const std::string& page = shell.description.main_window.entry_page;
+  const std::string entry = std::string(kAppOrigin) + (page == "/index.html" ? std::string("/") : page);
+  webkit_web_view_load_uri(shell.view, entry.c_str());
 }
 
 // ---- the framework's window commands ----

@@ -67,6 +67,8 @@ void choose_painting(GdkDisplay* display);
 void create_main_window(Shell& shell);
 // Creates the web view inside window "main", with its data folder and the two schemes.
 void create_web_view(Shell& shell);
+// Loads the window's entry page into the web view.
+void load_entry_page(Shell& shell);
 // The framework's own command groups: window, event, app.
 std::unique_ptr<Plugin> window_commands();
 std::unique_ptr<Plugin> event_commands();
