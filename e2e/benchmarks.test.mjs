@@ -27,6 +27,7 @@ function runBenchmark(file) {
 
 const benchmarks = [
   { file: 'bench/evolution/run-evolution-bench.mjs', last: /"All eggs" \d+ nodes drawn after [\d.]+ s/ },
+  { file: 'bench/evolution/run-big-tree-bench.mjs', last: /longest without a frame +[\d.]+ s +synthetic +[\d.]+ s/ },
   { file: 'bench/import/run-egg-import-bench.mjs', last: /as the user waits, "Import" clicked to summary drawn [\d.]+/ },
   { file: 'bench/files/user-wait-bench.mjs', last: /then ready for the next action +[\d.]+ ms after the click/ }
 ];

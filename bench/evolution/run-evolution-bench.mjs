@@ -21,18 +21,19 @@
 // Usage: scripts/build.sh test nimbrel-app && node bench/evolution/run-evolution-bench.mjs [build folder, default build/test]
 // NIMBREL_BENCH_SHOTS=folder also keeps a screenshot of each tree at zoom 1 and of "All eggs".
 // BENCH_ALL_EGGS_LIMIT=seconds (default 120) bounds the wait for "All eggs".
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
-const { processesWithEnv, startApp, withTimeout } = await import('../../e2e/harness.mjs');
+const { startApp, withTimeout } = await import('../../e2e/harness.mjs');
 const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
 const { bigTreeColumns, eggRecord, openProjectFile, openSeededProject, stagedTree } = await import('../../e2e/seededProject.mjs');
 const { rosterProjects } = await import('../common/realisticProject.mjs');
 const { pageTimers } = await import('../common/pageTimers.mjs');
+const { webProcessMemory } = await import('../common/webProcess.mjs');
 const { sized } = await import('../common/smoke.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
@@ -279,17 +280,6 @@ async function addEvolution(app, egg) {
   await until(app, `return document.querySelectorAll('.links-panel [data-link-index]').length === arguments[0]`, 'the added link undone', trees[egg].monsters.find((m) => m.id === source).evoLinks.length);
   await inPage(app, `document.querySelector('.links-panel button[title=Close]').click(); await frames(); return null;`);
   return { open, added };
-}
-
-/** The web process of the program started with these XDG folders: its resident memory now, in bytes. */
-async function webProcessMemory(app) {
-  let most = 0;
-  for (const { pid, command } of await processesWithEnv(`XDG_CACHE_HOME=${app.xdg.cache}`)) {
-    if (!command.endsWith('WebKitWebProcess')) continue;
-    const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
-    most = Math.max(most, Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0) * 1024);
-  }
-  return most;
 }
 
 /**
