@@ -17,8 +17,6 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-// See run-evolution-bench.mjs: WebKit's GPU painting on Mesa's software GL crashes on big trees.
-process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ??= '1';
 process.env.NIMBREL_APP ??= join(resolve(repo, process.argv[2] ?? 'build/test'), 'nimbrel-app');
 const { startApp, withTimeout } = await import('../../e2e/harness.mjs');
 const { find, hasText } = await import('../../e2e/page.mjs');
