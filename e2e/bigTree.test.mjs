@@ -1,0 +1,50 @@
+// The Evolutions tab on a tree of hundreds of members in the real program: each monster evolves
+// into the next three, round the roster, all of one stage, as the realistic roster's trees do. At
+// the smallest zoom the tree's edges run tens of thousands of pixels across the graph.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp } from './harness.mjs';
+import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
+import { graphReady, tab, until, withEvidence } from './page.mjs';
+import { webProcessMemory } from '../bench/common/webProcess.mjs';
+
+const members = 300;
+
+function seedRing(doc) {
+  doc.monster = Array.from({ length: members }, (_, id) =>
+    monsterRecord(doc, {
+      id,
+      name: `Member ${id}`,
+      color: '#336699',
+      evoLinks: [1, 2, 3].map((step) => linkRecord((id + step) % members)),
+      defaultEvolutionId: (id + 1) % members
+    })
+  );
+  doc.eggs = [eggRecord({ id: 0, name: 'Ring', hatchMonsterId: 0 })];
+}
+
+test('a tree of hundreds of members in one stage column is drawn within a bounded memory, its edges in their saturated colours', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-ring-tree', async () => {
+    await openSeededProject(app, 'Ring', seedRing);
+    const before = await webProcessMemory(app);
+    let peak = before;
+    const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (peak = Math.max(peak, bytes))), 100);
+    try {
+      await tab(app, 'Evolutions');
+      await until(app, `return document.querySelectorAll('.evolution-graph .svelte-flow__node').length === arguments[0]`, 'the whole tree', members + 1);
+      await graphReady(app);
+      peak = Math.max(peak, await webProcessMemory(app));
+    } finally {
+      clearInterval(sampler);
+    }
+    // Painted as one picture under the graph's zoom, these edges took the web process 1.8 GB more.
+    assert.ok(peak - before < 2 ** 30, `the web process grew by ${((peak - before) / 2 ** 20).toFixed(0)} MiB while the tree was shown`);
+    // #336699 through CSS saturate(1.2), as the edges were drawn before.
+    const strokes = await app.exec(`
+      const channels = (stroke) => /color\\(srgb ([\\d.]+) ([\\d.]+) ([\\d.]+)\\)/.exec(stroke).slice(1).map((c) => Math.round(c * 255)).join();
+      return [...new Set([...document.querySelectorAll('.evolution-graph .evo-edge .edge-stroke')].map((p) => channels(getComputedStyle(p).stroke)))];`);
+    assert.deepEqual(strokes, ['42,103,165']);
+  });
+});
