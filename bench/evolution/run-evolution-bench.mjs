@@ -9,6 +9,9 @@
 // - tab: coming back to the Evolutions tab from the Overview until two frames are drawn;
 // - pan and zoom frames at zoom 0.66, 1 and 1.2: one drag step (pan) or one wheel step (zoom) over
 //   the pane per animation frame; a frame is the time between two painted frames;
+// - pan and zoom frames at the zoom each tree is fitted to when shown (the 220-, 440- and
+//   880-member trees here, the realistic roster's first tree below), against the 220-member tree
+//   at zoom 1 (goal: within 1.5 times);
 // - the real pointer through the driver, pressed on an empty spot of the pane and on an edge: its
 //   press, each move and its release, each from the event until the frame after it is painted;
 // - "+ Add evolution": from the click until the picker is painted; adding the link: from the
@@ -39,6 +42,9 @@ const { sized } = await import('../common/smoke.mjs');
 const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
 const WARMUP = Number(process.env.BENCH_WARMUP ?? sized(2, 0));
 const FRAMES = sized(30, 4);
+// The realistic roster's first tree drew a frame in seconds before its edges were saturated
+// without a filter: fewer frames there keep the run bounded.
+const FITTED_FRAMES = sized(10, 4);
 const ZOOMS = sized([0.66, 1, 1.2], [1]);
 const SHOTS = process.env.NIMBREL_BENCH_SHOTS;
 const ALL_EGGS_LIMIT = Number(process.env.BENCH_ALL_EGGS_LIMIT ?? 120) * 1000;
@@ -154,7 +160,7 @@ async function zoomTo(app, zoom) {
 }
 
 /** Drag steps of 8 px, 15 frames one way and 15 back, as the pane's own pointer handling reads them. */
-async function panFrames(app) {
+async function panFrames(app, count = FRAMES) {
   return inPage(
     app,
     `const r = pane().getBoundingClientRect();
@@ -172,12 +178,20 @@ async function panFrames(app) {
      mouse('mouseup', window);
      await frames();
      return { times, moved };`,
-    FRAMES
+    count
   );
 }
 
-async function zoomFrames(app) {
-  return inPage(app, `return { times: await perFrame(arguments[0], (i) => wheel(i % 2 ? 15 : -15)) };`, FRAMES);
+async function zoomFrames(app, count = FRAMES) {
+  return inPage(app, `return { times: await perFrame(arguments[0], (i) => wheel(i % 2 ? 15 : -15)) };`, count);
+}
+
+/** Pan and zoom frames at the zoom the view shows now, and that zoom. */
+async function framesHere(app, count = FRAMES) {
+  const zoom = await inPage(app, `return zoomNow();`);
+  const pan = await panFrames(app, count);
+  if (!pan.moved) throw new Error('the drag steps did not pan the view');
+  return { zoom, pan: pan.times, zoomed: (await zoomFrames(app, count)).times };
 }
 
 /**
@@ -318,7 +332,7 @@ async function waitBounded(app, probe, start, deadline) {
  */
 async function allEggs(scratch) {
   const app = await startApp();
-  const result = { firstEgg: null, all: null, peak: 0 };
+  const result = { firstEgg: null, fitted: null, all: null, peak: 0 };
   const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (result.peak = Math.max(result.peak, bytes))), 200);
   try {
     const paths = await rosterProjects(app, scratch, [ALL_EGGS_MONSTERS], 613);
@@ -335,6 +349,10 @@ async function allEggs(scratch) {
       start + ALL_EGGS_LIMIT
     );
     if (!result.firstEgg) return result;
+    // Its pan and zoom at the fitted zoom, before "All eggs" replaces it.
+    await app.driver.manage().setTimeouts({ script: SCRIPT_LIMIT });
+    result.fitted = await framesHere(app, FITTED_FRAMES).catch((error) => ({ error: String(error.message ?? error) }));
+    if (result.fitted.error) return result;
     start = Date.now();
     await app.exec(
       `setTimeout(() => {
@@ -360,6 +378,7 @@ const app = await startApp();
 const figures = {};
 const add = (egg, key, values) => ((figures[egg] ??= {})[key] ??= []).push(...[values].flat());
 const sizes = {};
+const fittedZoom = {};
 // What the run was doing, for the message of a step that fails.
 let step = 'opening the project';
 try {
@@ -387,6 +406,19 @@ try {
       sizes[egg] = shown;
       add(egg, 'show', shown.ms);
       if (egg === bigEgg(4)) add(bigEgg(1), 'switch from 880', (await showEgg(app, bigEgg(1))).ms);
+    }
+  }
+  // Each big tree at the zoom it is shown at, the rounds turning which tree goes first.
+  for (let round = 0; round < ROUNDS; round++) {
+    const bigEggs = SCALES.map(bigEgg);
+    for (const egg of [...bigEggs.slice(round % bigEggs.length), ...bigEggs.slice(0, round % bigEggs.length)]) {
+      step = `pan and zoom at the fitted zoom of egg ${egg}`;
+      await showEgg(app, REST);
+      await showEgg(app, egg);
+      const fitted = await framesHere(app);
+      fittedZoom[egg] = fitted.zoom;
+      add(egg, 'pan fitted', fitted.pan);
+      add(egg, 'zoom fitted', fitted.zoomed);
     }
   }
   for (let round = 0; round < ROUNDS; round++) {
@@ -468,12 +500,30 @@ for (const [target, where] of [['pane', 'on an empty spot of the pane'], ['edge'
 line('"+ Add evolution" to paint', 'add open');
 line('add a link to paint', 'add link');
 
+// A frame at the zoom a tree is fitted to, beside the 220-member tree's at zoom 1.
+const atOne = (key) => median(figures[bigEgg(1)][`${key} 1`]);
+const fittedLine = (name, frames, key) =>
+  `${name.padEnd(30)} ${ms(median(frames))}   p90 ${p90(frames).toFixed(1)} ms   ${(median(frames) / atOne(key)).toFixed(2)}× the ${members(bigEgg(1))}-member tree at zoom 1 (goal ≤ 1.5)`;
+console.log(`at the zoom each tree is fitted to, against the ${members(bigEgg(1))}-member tree at zoom 1 (pan ${ms(atOne('pan'))}, zoom ${ms(atOne('zoom'))}):`);
+for (const egg of SCALES.map(bigEgg)) {
+  console.log(`  ${members(egg)} members at zoom ${fittedZoom[egg].toFixed(2)}:`);
+  console.log(`    ${fittedLine('pan frame', figures[egg]['pan fitted'], 'pan')}`);
+  console.log(`    ${fittedLine('zoom frame', figures[egg]['zoom fitted'], 'zoom')}`);
+}
+
 const gb = (bytes) => `${(bytes / 2 ** 30).toFixed(2)} GB`;
 const seconds = (ms) => `${(ms / 1000).toFixed(1)} s`;
 const realistic = await allEggs(scratch).finally(() => rm(scratch, { recursive: true, force: true }));
 const limit = `not finished after ${seconds(ALL_EGGS_LIMIT)}`;
 console.log(`the realistic ${ALL_EGGS_MONSTERS}-monster roster, in a program of its own:`);
 console.log(`  the Evolutions tab's first egg from the open ${realistic.firstEgg ? `${seconds(realistic.firstEgg.ms)}, ${realistic.firstEgg.value.nodes} nodes` : limit}`);
+const fitted = realistic.fitted;
+if (fitted?.error) console.log(`  its pan and zoom at the fitted zoom stopped: ${fitted.error}`);
+else if (fitted) {
+  console.log(`  at its fitted zoom ${fitted.zoom.toFixed(2)}, ${FITTED_FRAMES} frames each:`);
+  console.log(`    ${fittedLine('pan frame', fitted.pan, 'pan')}`);
+  console.log(`    ${fittedLine('zoom frame', fitted.zoomed, 'zoom')}`);
+}
 const all = realistic.all;
 console.log(
   `  "All eggs" ${!realistic.firstEgg ? 'not tried' : !all ? limit : `${all.value.message ? 'the message instead of the graph' : `${all.value.nodes} nodes drawn`} after ${seconds(all.ms)}`} (goal ≤ 30 s); the web process at most ${gb(realistic.peak)} (goal ≤ 2 GB)`
