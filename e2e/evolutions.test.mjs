@@ -436,6 +436,34 @@ test('a drag of the Evolutions graph by the pointer turns the cursor of the pane
   });
 });
 
+test('a link pointed at on the Evolutions graph fades the other links at once, not over the frames of a press or drag that follows', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-hover-fade', async () => {
+    await openSeededProject(app, 'Fade Roster', seedRoster);
+    await tab(app, 'Evolutions');
+    await graphReady(app);
+    // Read in the same task as the hover is drawn: a fade that runs over several frames still
+    // shows the strokes at full strength then, each of those frames restyling and painting every
+    // edge of the tree again.
+    const strokes = await app.exec(
+      `const hits = [...document.querySelectorAll('.evolution-graph .edge-hit')];
+       const pointed = hits.find((hit) => hit.getAttribute('aria-label')?.startsWith('Emberling'));
+       const strokesOf = (hit) => [...hit.parentNode.querySelectorAll('.edge-stroke')];
+       const faded = () => hits.every((hit) => hit === pointed || strokesOf(hit).every((s) => s.style.strokeOpacity === '0.1'));
+       pointed.dispatchEvent(new PointerEvent('pointerenter', { buttons: 0 }));
+       return (async () => {
+         while (!faded()) await null;
+         const read = (hit) => strokesOf(hit).map((s) => getComputedStyle(s).strokeOpacity);
+         return { pointed: read(pointed), others: hits.filter((hit) => hit !== pointed).flatMap(read) };
+       })();`
+    );
+    assert.ok(strokes.others.length > 0);
+    assert.deepEqual([...new Set(strokes.others)], ['0.1'], 'the other links fade at once');
+    assert.deepEqual([...new Set(strokes.pointed)], ['1'], 'the link pointed at stays whole');
+  });
+});
+
 /**
  * Egg 0 hatches a small tree; eggs 1–5 all hatch the root of a tree of 440 monsters (the big
  * tree's columns twice as tall), so all eggs together draw five copies of it.
