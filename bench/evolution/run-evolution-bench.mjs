@@ -24,6 +24,7 @@
 // Usage: scripts/build.sh test nimbrel-app && node bench/evolution/run-evolution-bench.mjs [build folder, default build/test]
 // NIMBREL_BENCH_SHOTS=folder also keeps a screenshot of each tree at zoom 1 and of "All eggs".
 // BENCH_ALL_EGGS_LIMIT=seconds (default 120) bounds the wait for "All eggs".
+// BENCH_ONLY=pointer measures only the real pointer and the added link, on the 220- and 10-member trees.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -40,6 +41,8 @@ const { webProcessMemory } = await import('../common/webProcess.mjs');
 const { sized } = await import('../common/smoke.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
+const POINTER_ONLY = process.env.BENCH_ONLY === 'pointer';
+const SHOW_ROUNDS = POINTER_ONLY ? 0 : ROUNDS;
 const WARMUP = Number(process.env.BENCH_WARMUP ?? sized(2, 0));
 const FRAMES = sized(30, 4);
 // The realistic roster's first tree drew a frame in seconds before its edges were saturated
@@ -386,7 +389,7 @@ try {
   await openSeededProject(app, 'Evolution Bench', seed);
   await (await find(app, `//*[@role='tab'][${hasText('Evolutions')}]`, 'the Evolutions tab')).click();
   await until(app, `return document.querySelector('.evolution-graph .svelte-flow__node') !== null`, 'the graph');
-  const shownEggs = [SMALL_EGG, ...SCALES.map(bigEgg)];
+  const shownEggs = POINTER_ONLY ? [SMALL_EGG, bigEgg(1)] : [SMALL_EGG, ...SCALES.map(bigEgg)];
   step = 'showing the trees';
   // Warm-up rounds, not counted: every tree has been laid out, measured and drawn before any
   // figure is taken, so no side pays for the first compile of the code they share. The counted
@@ -399,7 +402,7 @@ try {
     }
   }
   // Every sample is a real switch: from the one-member egg to the tree measured.
-  for (let round = 0; round < ROUNDS; round++) {
+  for (let round = 0; round < SHOW_ROUNDS; round++) {
     for (const egg of [...shownEggs.slice(round % shownEggs.length), ...shownEggs.slice(0, round % shownEggs.length)]) {
       await showEgg(app, REST);
       const shown = await showEgg(app, egg);
@@ -409,7 +412,7 @@ try {
     }
   }
   // Each big tree at the zoom it is shown at, the rounds turning which tree goes first.
-  for (let round = 0; round < ROUNDS; round++) {
+  for (let round = 0; round < SHOW_ROUNDS; round++) {
     const bigEggs = SCALES.map(bigEgg);
     for (const egg of [...bigEggs.slice(round % bigEggs.length), ...bigEggs.slice(0, round % bigEggs.length)]) {
       step = `pan and zoom at the fitted zoom of egg ${egg}`;
@@ -426,8 +429,8 @@ try {
       step = `the tab, pan and zoom of egg ${egg}`;
       await showEgg(app, REST);
       await showEgg(app, egg);
-      add(egg, 'tab', await showTab(app));
-      for (const zoom of ZOOMS) {
+      if (!POINTER_ONLY) add(egg, 'tab', await showTab(app));
+      for (const zoom of POINTER_ONLY ? [] : ZOOMS) {
         await showEgg(app, REST);
         await showEgg(app, egg);
         const reached = await zoomTo(app, zoom);
@@ -439,7 +442,7 @@ try {
         add(egg, `zoom ${zoom}`, (await zoomFrames(app)).times);
       }
       await showEgg(app, REST);
-      await showEgg(app, egg);
+      sizes[egg] = await showEgg(app, egg);
       await zoomTo(app, 1);
       for (const target of ['pane', 'edge']) {
         step = `the real pointer on egg ${egg}, pressed on the ${target}`;
@@ -467,17 +470,7 @@ const p90 = (values) => sorted(values)[Math.min(values.length - 1, Math.floor(va
 const ms = (value) => `${value.toFixed(1).padStart(8)} ms`;
 const members = (egg) => trees[egg].monsters.length;
 const shape = (egg) => `${members(egg)} members (${sizes[egg].nodes} nodes / ${sizes[egg].edges} edges)`;
-console.log(`trees: ${[bigEgg(1), bigEgg(2), bigEgg(4), SMALL_EGG].map(shape).join(', ')}; medians of ${ROUNDS} rounds after ${WARMUP} warm-up rounds`);
-
-console.log('show the tree, a switch from a one-member egg:');
-const big = median(figures[bigEgg(1)].show);
-console.log(`  ${members(bigEgg(1))} members ${ms(big)}   ${members(SMALL_EGG)} members ${ms(median(figures[SMALL_EGG].show))}`);
-for (const [times, goal] of [[2, 2.5], [4, 6]]) {
-  const shown = median(figures[bigEgg(times)].show);
-  console.log(`  ${members(bigEgg(times))} members ${ms(shown)}   ${(shown / big).toFixed(2)}× the ${members(bigEgg(1))}-member tree (goal ≤ ${goal}×)`);
-}
-const back = median(figures[bigEgg(1)]['switch from 880']);
-console.log(`  from the ${members(bigEgg(4))}-member tree back to the ${members(bigEgg(1))}-member one ${ms(back)}   ${(back / big).toFixed(2)}× showing it from the one-member egg (goal ≤ 1×)`);
+console.log(`trees: ${Object.keys(sizes).map(shape).join(', ')}; medians of ${ROUNDS} rounds after ${WARMUP} warm-up rounds`);
 
 const line = (name, key, framesToo) => {
   const [bigOnes, small] = [figures[bigEgg(1)][key], figures[SMALL_EGG][key]];
@@ -486,10 +479,23 @@ const line = (name, key, framesToo) => {
     `${name.padEnd(30)} ${members(bigEgg(1))}-member ${ms(median(bigOnes))}   ${members(SMALL_EGG)}-member ${ms(median(small))}   ratio ${(median(bigOnes) / median(small)).toFixed(2)} (goal ≤ 1.5)${tail}`
   );
 };
-line('show the tab', 'tab');
-for (const zoom of ZOOMS) {
-  line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
-  line(`zoom frame at zoom ${zoom}`, `zoom ${zoom}`, true);
+
+if (!POINTER_ONLY) {
+  console.log('show the tree, a switch from a one-member egg:');
+  const big = median(figures[bigEgg(1)].show);
+  console.log(`  ${members(bigEgg(1))} members ${ms(big)}   ${members(SMALL_EGG)} members ${ms(median(figures[SMALL_EGG].show))}`);
+  for (const [times, goal] of [[2, 2.5], [4, 6]]) {
+    const shown = median(figures[bigEgg(times)].show);
+    console.log(`  ${members(bigEgg(times))} members ${ms(shown)}   ${(shown / big).toFixed(2)}× the ${members(bigEgg(1))}-member tree (goal ≤ ${goal}×)`);
+  }
+  const back = median(figures[bigEgg(1)]['switch from 880']);
+  console.log(`  from the ${members(bigEgg(4))}-member tree back to the ${members(bigEgg(1))}-member one ${ms(back)}   ${(back / big).toFixed(2)}× showing it from the one-member egg (goal ≤ 1×)`);
+
+  line('show the tab', 'tab');
+  for (const zoom of ZOOMS) {
+    line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
+    line(`zoom frame at zoom ${zoom}`, `zoom ${zoom}`, true);
+  }
 }
 for (const [target, where] of [['pane', 'on an empty spot of the pane'], ['edge', 'on an edge']]) {
   console.log(`the real pointer at zoom 1 pressed ${where}, from each event until its frame is painted:`);
@@ -499,6 +505,11 @@ for (const [target, where] of [['pane', 'on an empty spot of the pane'], ['edge'
 }
 line('"+ Add evolution" to paint', 'add open');
 line('add a link to paint', 'add link');
+
+if (POINTER_ONLY) {
+  await rm(scratch, { recursive: true, force: true });
+  process.exit(0);
+}
 
 // A frame at the zoom a tree is fitted to, beside the 220-member tree's at zoom 1.
 const atOne = (key) => median(figures[bigEgg(1)][`${key} 1`]);
