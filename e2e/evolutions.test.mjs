@@ -464,6 +464,48 @@ test('a link pointed at on the Evolutions graph fades the other links at once, n
   });
 });
 
+test('zoomed out until the letters of the Evolutions graph are under a pixel and a half, the nodes leave them unpainted and keep their names', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-textless', async () => {
+    await openSeededProject(app, 'Zoom Roster', seedRoster);
+    await tab(app, 'Evolutions');
+    await graphReady(app);
+    // One wheel step over the pane zooms by 2^(−deltaY × 0.002) about the pointer.
+    const zoomTo = (zoom) =>
+      app.exec(
+        `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
+         const now = new DOMMatrix(getComputedStyle(pane.querySelector('.svelte-flow__viewport')).transform).a;
+         const r = pane.getBoundingClientRect();
+         pane.dispatchEvent(new WheelEvent('wheel', { bubbles: true, cancelable: true, deltaY: -Math.log2(arguments[0] / now) / 0.002, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 }));`,
+        zoom
+      );
+    const drawn = (zoom) =>
+      until(
+        app,
+        `const viewport = document.querySelector('.evolution-graph .svelte-flow__viewport');
+         if (Math.abs(new DOMMatrix(getComputedStyle(viewport).transform).a - arguments[0]) > 0.002) return null;
+         const texts = [...document.querySelectorAll('.evolution-graph :is(.node-name, .node-stage, .node-go)')];
+         return {
+           visibility: [...new Set(texts.map((e) => getComputedStyle(e).visibility))],
+           names: [...document.querySelectorAll('.evolution-graph [role=treeitem]')].map((e) => e.getAttribute('aria-label'))
+         };`,
+        `the graph at zoom ${zoom}`,
+        zoom
+      );
+    await zoomTo(1);
+    const near = await drawn(1);
+    assert.deepEqual(near.visibility, ['visible']);
+    // 12 px letters at zoom 0.12 stand 1.44 px tall; the nodes are still 14 px wide.
+    await zoomTo(0.12);
+    const far = await drawn(0.12);
+    assert.deepEqual(far.visibility, ['hidden']);
+    assert.deepEqual(far.names, near.names);
+    await zoomTo(0.13);
+    assert.deepEqual((await drawn(0.13)).visibility, ['visible']);
+  });
+});
+
 /**
  * Egg 0 hatches a small tree; eggs 1–5 all hatch the root of a tree of 440 monsters (the big
  * tree's columns twice as tall), so all eggs together draw five copies of it.

@@ -23,6 +23,12 @@ export const graphMinZoom = 0.1;
  * small one.
  */
 export const layeredMinZoom = 0.5;
+/**
+ * Below this zoom the nodes' letters (12 px at most) stand less than a pixel and a half tall, where
+ * none can be told from another, and the graph leaves them unpainted: drawn anyway, they took a
+ * third of every frame of a pan or zoom over a large tree at the zoom it is fitted to.
+ */
+export const nodeTextMinZoom = 0.125;
 export const graphMaxZoom = 2;
 
 /**
