@@ -23,7 +23,7 @@ function seedRing(doc) {
   doc.eggs = [eggRecord({ id: 0, name: 'Ring', hatchMonsterId: 0 })];
 }
 
-test('a tree of hundreds of members in one stage column is built while the page answers the keys, and drawn within a bounded memory, its edges in their saturated colours', async (t) => {
+test('a tree of hundreds of members in one stage column is built while the page answers the keys, and drawn within a bounded memory, its edges in their saturated colours; all eggs build their rows in steps', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   await withEvidence(app, 'evolutions-ring-tree', async () => {
@@ -53,5 +53,19 @@ test('a tree of hundreds of members in one stage column is built while the page 
       const channels = (stroke) => /color\\(srgb ([\\d.]+) ([\\d.]+) ([\\d.]+)\\)/.exec(stroke).slice(1).map((c) => Math.round(c * 255)).join();
       return [...new Set([...document.querySelectorAll('.evolution-graph .evo-edge .edge-stroke')].map((p) => channels(getComputedStyle(p).stroke)))];`);
     assert.deepEqual(strokes, ['42,103,165']);
+
+    // All eggs: the sidebar's rows of the tree come in slices too, never all in one step, and the
+    // graph is drawn again.
+    await app.exec(`window.rowsAdded = [];
+      new MutationObserver((records) => window.rowsAdded.push(records.flatMap((r) => [...r.addedNodes]).reduce((rows, n) => rows + (n.matches?.('[role=option]') ? 1 : (n.querySelectorAll?.('[role=option]').length ?? 0)), 0)))
+        .observe(document.querySelector('.evo-sidebar'), { childList: true, subtree: true });
+      const select = document.querySelector('#evo-egg-select');
+      select.value = 'all';
+      select.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await until(app, `return document.querySelectorAll('.evo-sidebar [role=option]').length === arguments[0]`, 'every row of all eggs', members);
+    await until(app, `return ${held} === arguments[0]`, 'the whole tree under all eggs', members + 1);
+    await graphReady(app);
+    const added = (await app.exec('return window.rowsAdded')).filter((count) => count > 0);
+    assert.ok(added.length > 1 && Math.max(...added) < members, `the rows came in steps of ${added.join(', ')}`);
   });
 });
