@@ -403,13 +403,20 @@ test('the Evolutions graph names its parts, fits its names and keeps its minimap
   }
 });
 
-test('a drag of the Evolutions graph by the pointer turns the cursor of the pane alone, not of what the graph draws', async (t) => {
+/** Runs `steps` in the real program on the seeded roster, its Evolutions graph drawn and fitted. */
+async function onRosterGraph(t, title, evidence, steps) {
   const app = await startApp();
   t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-drag-cursor', async () => {
-    await openSeededProject(app, 'Drag Roster', seedRoster);
+  await withEvidence(app, evidence, async () => {
+    await openSeededProject(app, title, seedRoster);
     await tab(app, 'Evolutions');
     await graphReady(app);
+    await steps(app);
+  });
+}
+
+test('a drag of the Evolutions graph by the pointer turns the cursor of the pane alone, not of what the graph draws', (t) =>
+  onRosterGraph(t, 'Drag Roster', 'evolutions-drag-cursor', async (app) => {
     // The pointer goes to an empty spot of the pane, where a press pans the view.
     const [x, y] = await app.exec(
       `const pane = document.querySelector('.evolution-graph .svelte-flow__pane');
@@ -433,16 +440,10 @@ test('a drag of the Evolutions graph by the pointer turns the cursor of the pane
     } finally {
       await app.driver.actions().release().perform();
     }
-  });
-});
+  }));
 
-test('a link pointed at on the Evolutions graph fades the other links at once, not over the frames of a press or drag that follows', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-hover-fade', async () => {
-    await openSeededProject(app, 'Fade Roster', seedRoster);
-    await tab(app, 'Evolutions');
-    await graphReady(app);
+test('a link pointed at on the Evolutions graph fades the other links at once, not over the frames of a press or drag that follows', (t) =>
+  onRosterGraph(t, 'Fade Roster', 'evolutions-hover-fade', async (app) => {
     // Read in the same task as the hover is drawn: a fade that runs over several frames still
     // shows the strokes at full strength then, each of those frames restyling and painting every
     // edge of the tree again.
@@ -461,16 +462,10 @@ test('a link pointed at on the Evolutions graph fades the other links at once, n
     assert.ok(strokes.others.length > 0);
     assert.deepEqual([...new Set(strokes.others)], ['0.1'], 'the other links fade at once');
     assert.deepEqual([...new Set(strokes.pointed)], ['1'], 'the link pointed at stays whole');
-  });
-});
+  }));
 
-test('zoomed out until the letters of the Evolutions graph are under a pixel and a half, the nodes leave them unpainted and keep their names', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-textless', async () => {
-    await openSeededProject(app, 'Zoom Roster', seedRoster);
-    await tab(app, 'Evolutions');
-    await graphReady(app);
+test('zoomed out until the letters of the Evolutions graph are under a pixel and a half, the nodes leave them unpainted and keep their names', (t) =>
+  onRosterGraph(t, 'Zoom Roster', 'evolutions-textless', async (app) => {
     // One wheel step over the pane zooms by 2^(−deltaY × 0.002) about the pointer.
     const zoomTo = (zoom) =>
       app.exec(
@@ -503,8 +498,7 @@ test('zoomed out until the letters of the Evolutions graph are under a pixel and
     assert.deepEqual(far.names, near.names);
     await zoomTo(0.13);
     assert.deepEqual((await drawn(0.13)).visibility, ['visible']);
-  });
-});
+  }));
 
 /**
  * Egg 0 hatches a small tree; eggs 1–5 all hatch the root of a tree of 440 monsters (the big
