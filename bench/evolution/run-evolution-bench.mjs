@@ -25,6 +25,9 @@
 // NIMBREL_BENCH_SHOTS=folder also keeps a screenshot of each tree at zoom 1 and of "All eggs".
 // BENCH_ALL_EGGS_LIMIT=seconds (default 120) bounds the wait for "All eggs".
 // BENCH_ONLY=pointer measures only the real pointer and the added link, on the 220- and 10-member trees.
+// BENCH_ONLY=show measures only showing the trees and the switch back, so that many rounds
+// (BENCH_RUNS) take minutes; each round's ratio to the same round's 220-member figure is printed
+// beside the ratio of the medians, and their spread tells the machine's noise from growth.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -42,7 +45,10 @@ const { sized } = await import('../common/smoke.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
 const POINTER_ONLY = process.env.BENCH_ONLY === 'pointer';
+const SHOW_ONLY = process.env.BENCH_ONLY === 'show';
 const SHOW_ROUNDS = POINTER_ONLY ? 0 : ROUNDS;
+// Rounds of everything measured on a tree once it is shown.
+const VIEW_ROUNDS = SHOW_ONLY ? 0 : ROUNDS;
 const WARMUP = Number(process.env.BENCH_WARMUP ?? sized(2, 0));
 const FRAMES = sized(30, 4);
 // The realistic roster's first tree drew a frame in seconds before its edges were saturated
@@ -412,7 +418,7 @@ try {
     }
   }
   // Each big tree at the zoom it is shown at, the rounds turning which tree goes first.
-  for (let round = 0; round < SHOW_ROUNDS; round++) {
+  for (let round = 0; round < Math.min(SHOW_ROUNDS, VIEW_ROUNDS); round++) {
     const bigEggs = SCALES.map(bigEgg);
     for (const egg of [...bigEggs.slice(round % bigEggs.length), ...bigEggs.slice(0, round % bigEggs.length)]) {
       step = `pan and zoom at the fitted zoom of egg ${egg}`;
@@ -424,7 +430,7 @@ try {
       add(egg, 'zoom fitted', fitted.zoomed);
     }
   }
-  for (let round = 0; round < ROUNDS; round++) {
+  for (let round = 0; round < VIEW_ROUNDS; round++) {
     for (const egg of round % 2 ? [SMALL_EGG, bigEgg(1)] : [bigEgg(1), SMALL_EGG]) {
       step = `the tab, pan and zoom of egg ${egg}`;
       await showEgg(app, REST);
@@ -480,17 +486,35 @@ const line = (name, key, framesToo) => {
   );
 };
 
+/** The median of each round's figure over the same round's figure of `of`, and their range. */
+const perRound = (values, of) => {
+  const ratios = values.map((value, round) => value / of[round]);
+  return `per round ${median(ratios).toFixed(2)}× (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;
+};
+
 if (!POINTER_ONLY) {
   console.log('show the tree, a switch from a one-member egg:');
-  const big = median(figures[bigEgg(1)].show);
+  const bigShows = figures[bigEgg(1)].show;
+  const big = median(bigShows);
   console.log(`  ${members(bigEgg(1))} members ${ms(big)}   ${members(SMALL_EGG)} members ${ms(median(figures[SMALL_EGG].show))}`);
   for (const [times, goal] of [[2, 2.5], [4, 6]]) {
-    const shown = median(figures[bigEgg(times)].show);
-    console.log(`  ${members(bigEgg(times))} members ${ms(shown)}   ${(shown / big).toFixed(2)}× the ${members(bigEgg(1))}-member tree (goal ≤ ${goal}×)`);
+    const shows = figures[bigEgg(times)].show;
+    const shown = median(shows);
+    console.log(
+      `  ${members(bigEgg(times))} members ${ms(shown)}   ${(shown / big).toFixed(2)}× the ${members(bigEgg(1))}-member tree (goal ≤ ${goal}×), ${perRound(shows, bigShows)}`
+    );
   }
-  const back = median(figures[bigEgg(1)]['switch from 880']);
-  console.log(`  from the ${members(bigEgg(4))}-member tree back to the ${members(bigEgg(1))}-member one ${ms(back)}   ${(back / big).toFixed(2)}× showing it from the one-member egg (goal ≤ 1×)`);
-
+  const backs = figures[bigEgg(1)]['switch from 880'];
+  const back = median(backs);
+  console.log(
+    `  from the ${members(bigEgg(4))}-member tree back to the ${members(bigEgg(1))}-member one ${ms(back)}   ${(back / big).toFixed(2)}× showing it from the one-member egg (goal ≤ 1×), ${perRound(backs, bigShows)}`
+  );
+}
+if (SHOW_ONLY) {
+  await rm(scratch, { recursive: true, force: true });
+  process.exit(0);
+}
+if (!POINTER_ONLY) {
   line('show the tab', 'tab');
   for (const zoom of ZOOMS) {
     line(`pan frame at zoom ${zoom}`, `pan ${zoom}`, true);
