@@ -560,3 +560,27 @@ test('stepping through the eggs with the arrow keys never waits for a large tree
     await graphReady(app);
   });
 });
+
+test('the tree of a chosen egg is handed to the layout before the sidebar lists its members, so both are made at once', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-layout-first', async () => {
+    await openSeededProject(app, 'Big Trees', seedBigTrees);
+    await tab(app, 'Evolutions');
+    await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree');
+    await graphReady(app);
+    // The sidebar's rows at each hand-over to the layout's worker.
+    await app.exec(`window.rowsAtLayout = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (...args) {
+        window.rowsAtLayout.push(document.querySelectorAll('[aria-label="Evolution tree members"] [role=option]').length);
+        return post.apply(this, args);
+      };`);
+    await (await find(app, `//select[@id='evo-egg-select']/option[@value='2']`, 'egg 2')).click();
+    await until(app, `${drawnEggs}.join() === 'egg:2'`, 'the tree of egg 2');
+    await graphReady(app);
+    const listed = await app.exec(`return document.querySelectorAll('[aria-label="Evolution tree members"] [role=option]').length`);
+    assert.ok(listed > 400, `the big tree's ${listed} rows listed`);
+    assert.deepEqual(await app.exec('return window.rowsAtLayout'), [5], 'the small tree\'s rows still listed when the big tree went to the layout');
+  });
+});
