@@ -403,12 +403,15 @@ test('the Evolutions graph names its parts, fits its names and keeps its minimap
   }
 });
 
-/** Runs `steps` in the real program on the seeded roster, its Evolutions graph drawn and fitted. */
-async function onRosterGraph(t, title, evidence, steps) {
+/**
+ * Runs `steps` in the real program on the seeded roster (or the one `seed` makes), its Evolutions
+ * graph drawn and fitted.
+ */
+async function onRosterGraph(t, title, evidence, steps, seed = seedRoster) {
   const app = await startApp();
   t.after(() => app.stop());
   await withEvidence(app, evidence, async () => {
-    await openSeededProject(app, title, seedRoster);
+    await openSeededProject(app, title, seed);
     await tab(app, 'Evolutions');
     await graphReady(app);
     await steps(app);
@@ -514,14 +517,9 @@ function seedBigTrees(doc) {
 
 const drawnEggs = `return [...document.querySelectorAll('.evolution-graph .svelte-flow__node[data-id^="egg:"]')].map((n) => n.dataset.id)`;
 
-test('stepping through the eggs with the arrow keys never waits for a large tree, and all eggs of a large roster ask for one egg', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-big-trees', async () => {
-    await openSeededProject(app, 'Big Trees', seedBigTrees);
-    await tab(app, 'Evolutions');
+test('stepping through the eggs with the arrow keys never waits for a large tree, and all eggs of a large roster ask for one egg', (t) =>
+  onRosterGraph(t, 'Big Trees', 'evolutions-big-trees', async (app) => {
     await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree');
-    await graphReady(app);
 
     // The page notes every egg node the view ever draws, and at each key press the eggs drawn then.
     await app.exec(`window.everDrawn = new Set();
@@ -558,17 +556,11 @@ test('stepping through the eggs with the arrow keys never waits for a large tree
     await chosen('0');
     await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree again');
     await graphReady(app);
-  });
-});
+  }, seedBigTrees));
 
-test('the tree of a chosen egg is handed to the layout before the sidebar lists its members, so both are made at once', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-layout-first', async () => {
-    await openSeededProject(app, 'Big Trees', seedBigTrees);
-    await tab(app, 'Evolutions');
+test('the tree of a chosen egg is handed to the layout before the sidebar lists its members, so both are made at once', (t) =>
+  onRosterGraph(t, 'Big Trees', 'evolutions-layout-first', async (app) => {
     await until(app, `${drawnEggs}.join() === 'egg:0'`, 'the small tree');
-    await graphReady(app);
     // The sidebar's rows at each hand-over to the layout's worker.
     await app.exec(`window.rowsAtLayout = [];
       const post = Worker.prototype.postMessage;
@@ -582,5 +574,4 @@ test('the tree of a chosen egg is handed to the layout before the sidebar lists 
     const listed = await app.exec(`return document.querySelectorAll('[aria-label="Evolution tree members"] [role=option]').length`);
     assert.ok(listed > 400, `the big tree's ${listed} rows listed`);
     assert.deepEqual(await app.exec('return window.rowsAtLayout'), [5], 'the small tree\'s rows still listed when the big tree went to the layout');
-  });
-});
+  }, seedBigTrees));
