@@ -310,7 +310,7 @@ async function namedGraph(app) {
   assert.equal(await cinderpaw.getAccessibleName(), 'Cinderpaw #1');
   assert.equal(await cinderpaw.getAriaRole(), 'treeitem');
   assert.equal(await cinderpaw.getAttribute('aria-selected'), 'false');
-  const edge = await app.driver.findElement(By.css('.svelte-flow__edge[data-id="evo:1:0"]'));
+  const edge = await app.driver.findElement(By.css('.graph-edge[data-id="evo:1:0"]'));
   assert.equal(await edge.getAccessibleName(), 'Cinderpaw to Grandmaster Thunderclaw Wyvern');
 
   // Long names fit their box, clear of the corner button, broken between words only.
@@ -444,6 +444,42 @@ test('a drag of the Evolutions graph by the pointer turns the cursor of the pane
       await app.driver.actions().release().perform();
     }
   }));
+
+test('a right click on a link or a default evolution of the Evolutions graph opens its menu, whose row removes it', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-edge-menu', async () => {
+    await openSeededProject(app, 'Edge Menu Roster', (doc) => {
+      seedRoster(doc);
+      doc.monster[1].defaultEvolutionId = 4;
+    });
+    await tab(app, 'Evolutions');
+    await graphReady(app);
+    const edgeShown = (id) => app.exec(`return document.querySelector('.evolution-graph [data-id="' + arguments[0] + '"]') !== null`, id);
+    for (const [id, row, kept] of [
+      ['evo:0:1', 'Delete', 'evo:0:0'],
+      ['def:1', 'Remove default evolution', 'evo:1:0']
+    ]) {
+      // A spot of the edge's box where the pointer finds its stroke, not another edge's or a node.
+      const point = await app.exec(
+        `const hit = document.querySelector('.evolution-graph [data-id="' + arguments[0] + '"] .edge-hit');
+         const r = hit.getBoundingClientRect();
+         for (let y = Math.ceil(r.top); y < r.bottom; y += 2)
+           for (let x = Math.ceil(r.left); x < r.right; x += 2) if (document.elementFromPoint(x, y) === hit) return [x, y];
+         return null;`,
+        id
+      );
+      assert.ok(point, `a spot of ${id} lies open to the pointer`);
+      await app.driver.actions().move({ x: point[0], y: point[1] }).contextClick().perform();
+      const rows = await until(app, `const rows = [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((r) => r.textContent.trim());
+        return rows.length > 0 ? rows : null`, `the menu of ${id}`);
+      assert.deepEqual(rows, [row], `the menu of ${id}`);
+      await (await find(app, `//*[@role='menuitem'][${hasText(row)}]`, row)).click();
+      await until(app, `return !document.querySelector('.evolution-graph [data-id="' + arguments[0] + '"]')`, `${id} removed`, id);
+      assert.ok(await edgeShown(kept), `${kept} stays`);
+    }
+  });
+});
 
 test('a link pointed at on the Evolutions graph fades the other links at once, not over the frames of a press or drag that follows', (t) =>
   onRosterGraph(t, 'Fade Roster', 'evolutions-hover-fade', async (app) => {

@@ -92,7 +92,7 @@ const shownProbe = `
     requestAnimationFrame(() => requestAnimationFrame(() => (watch.done = true)));
   }
   if (!watch.done) return null;
-  return { ms: watch.end - watch.start, task: watch.task, frame: watch.frame, nodes: watch.nodes, edges: document.querySelectorAll('.evolution-graph .svelte-flow__edge').length };`;
+  return { ms: watch.end - watch.start, task: watch.task, frame: watch.frame, nodes: watch.nodes, edges: document.querySelectorAll('.evolution-graph .graph-edge').length };`;
 
 /** Opens the project in a new program and shows its first egg's tree: answers the figures, or null past the limit. */
 async function showTree({ path, title }, shot) {

@@ -139,7 +139,7 @@ async function showEgg(app, egg) {
      select.value = arguments[0];
      select.dispatchEvent(new Event('change', { bubbles: true }));
      await waitDrawn(arguments[0]);
-     return { ms: performance.now() - start, nodes: document.querySelectorAll('.svelte-flow__node').length, edges: document.querySelectorAll('.svelte-flow__edge').length };`,
+     return { ms: performance.now() - start, nodes: document.querySelectorAll('.svelte-flow__node').length, edges: document.querySelectorAll('.graph-edge').length };`,
     String(egg)
   );
 }
@@ -281,7 +281,7 @@ async function addEvolution(app, egg) {
   );
   const added = await inPage(
     app,
-    `const edges = () => document.querySelectorAll('.evolution-graph .svelte-flow__edge').length;
+    `const edges = () => document.querySelectorAll('.evolution-graph .graph-edge').length;
      const count = edges();
      // The list draws only the rows in view: the search brings the target's row up.
      const search = document.querySelector('[role=dialog] input');

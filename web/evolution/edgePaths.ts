@@ -73,35 +73,27 @@ export function edgePaths(
   return { sourcePath: polylinePath(points.slice(0, handoff + 1)), targetPath: polylinePath(targetPart), fullPath };
 }
 
-/** A rectangle of the graph's plane: top-left corner and size. */
-export interface Surface {
-  x: number;
-  y: number;
+/** A node's box in the graph's plane. */
+export interface NodeBox {
+  position: { x: number; y: number };
   width: number;
   height: number;
 }
 
-/**
- * The smallest rectangle that holds everything the edge draws: its corners, grown on every side
- * by half the widest stroke drawn along them (square corners reach no further).
- */
-export function edgeSurface(
-  sourceX: number,
-  sourceY: number,
-  targetX: number,
-  targetY: number,
-  route: RouteGeometry,
-  options: { trunkOvershoot?: number; stroke: number }
-): Surface {
-  const { points, targetPart } = drawnParts(sourceX, sourceY, targetX, targetY, route, options.trunkOvershoot ?? 2.5);
-  let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
-  for (const [x, y] of [...points, ...(targetPart ?? [])]) {
-    minX = Math.min(minX, x);
-    minY = Math.min(minY, y);
-    maxX = Math.max(maxX, x);
-    maxY = Math.max(maxY, y);
-  }
-  if (minX === Infinity) return { x: 0, y: 0, width: 0, height: 0 };
-  const half = options.stroke / 2;
-  return { x: minX - half, y: minY - half, width: maxX - minX + options.stroke, height: maxY - minY + options.stroke };
+/** Where an edge leaves its source and enters its target, the points the drawn ends are pulled in from. */
+export interface EdgeEnds {
+  sourceX: number;
+  sourceY: number;
+  targetX: number;
+  targetY: number;
+}
+
+/** An edge meets each box at half its height, 3 px outside the source's right side and the target's left. */
+export function edgeEnds(source: NodeBox, target: NodeBox): EdgeEnds {
+  return {
+    sourceX: source.position.x + source.width + 3,
+    sourceY: source.position.y + source.height / 2,
+    targetX: target.position.x - 3,
+    targetY: target.position.y + target.height / 2
+  };
 }

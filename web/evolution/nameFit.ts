@@ -4,6 +4,10 @@
 // otherwise break between any two letters); a word too long for the box even at 8 px is the one
 // case that breaks inside a word.
 //
+// A box that clips what overflows it is a layer of the renderer's of its own, and hundreds of
+// them slowed every frame of a pan over a large tree: only a name that overflows even when broken
+// inside words is cut at the box's foot.
+//
 // Reading whether a box overflows makes the renderer lay out the page first. Each node fitting its
 // own name in turn laid out the whole graph once per node and step, so a tree of a few hundred
 // members spent seconds here: the names shown in one update are fitted together instead, every
@@ -23,6 +27,7 @@ function fitWaiting(): void {
   let size = largest;
   for (const box of boxes) {
     box.style.overflowWrap = 'normal';
+    box.style.overflow = '';
     box.style.fontSize = `${size}px`;
   }
   while (size > smallest && boxes.length > 0) {
@@ -30,7 +35,9 @@ function fitWaiting(): void {
     size -= step;
     for (const box of boxes) box.style.fontSize = `${size}px`;
   }
-  for (const box of boxes.filter(overflows)) box.style.overflowWrap = 'anywhere';
+  boxes = boxes.filter(overflows);
+  for (const box of boxes) box.style.overflowWrap = 'anywhere';
+  for (const box of boxes.filter(overflows)) box.style.overflow = 'hidden';
 }
 
 /** Fits the name once the update that showed or renamed it is done, together with the others. */
