@@ -3,9 +3,9 @@
 // the smallest zoom the tree's edges run tens of thousands of pixels across the graph.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from './harness.mjs';
-import { eggRecord, linkRecord, monsterRecord, openSeededProject } from './seededProject.mjs';
-import { graphReady, tab, until, withEvidence } from './page.mjs';
+import { sleep, startApp } from './harness.mjs';
+import { bigTreeColumns, eggRecord, linkRecord, monsterRecord, openSeededProject, stagedTree } from './seededProject.mjs';
+import { Key, graphReady, tab, until, withEvidence } from './page.mjs';
 import { webProcessMemory } from '../bench/common/webProcess.mjs';
 
 const members = 300;
@@ -61,5 +61,35 @@ test('a tree of hundreds of members in one stage column is drawn within a bounde
     await graphReady(app);
     const added = (await app.exec('return window.rowsAdded')).filter((count) => count > 0);
     assert.ok(added.length > 1 && Math.max(...added) < members, `the rows came in steps of ${added.join(', ')}`);
+  });
+});
+
+test('while a tree of nearly nine hundred members is first drawn the page handles a key press, and the tree ends drawn and fitted', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  await withEvidence(app, 'evolutions-first-draw', async () => {
+    await openSeededProject(app, 'Staged', (doc) => {
+      doc.monster = stagedTree(doc, 0, bigTreeColumns.map((size, column) => (column === 0 ? size : size * 4))).monsters;
+      doc.eggs = [eggRecord({ id: 0, name: 'Staged', hatchMonsterId: 0 })];
+    });
+    // The page notes how many edges the view holds whenever a key's handler runs; a key is pressed
+    // again and again from the first edges on until the tree is drawn and fitted.
+    const drawn = `document.querySelectorAll('.evolution-graph .graph-edge').length`;
+    await app.exec(`window.drawnAtKey = []; window.addEventListener('keydown', () => window.drawnAtKey.push(${drawn}), true);`);
+    await tab(app, 'Evolutions');
+    let edges = 0;
+    for (;;) {
+      const [count, fitted] = await app.exec(`return [${drawn}, document.querySelector('.evolution-graph')?.dataset.fitting === 'false']`);
+      edges = count;
+      if (count > 0 && fitted) break;
+      if (count > 0) await app.driver.actions().sendKeys(Key.SHIFT).perform();
+      else await sleep(50);
+    }
+    const counts = await app.exec('return window.drawnAtKey');
+    assert.ok(
+      counts.some((count) => count > 0 && count < edges),
+      `no key was handled while the tree was drawn: the view held ${counts.join(', ') || 'no key pressed'} of ${edges} edges at the keys`
+    );
+    await graphReady(app);
   });
 });
