@@ -298,6 +298,8 @@ async function namedGraph(app) {
     seedRoster(doc);
     doc.monster[4].name = 'Grandmaster Thunderclaw Wyvern';
     doc.monster[5].name = 'ＦＲＯＳＴ　ＷＹＲＭ　ＫＩＮＧ';
+    // Too long for its box even at the smallest size and broken inside words.
+    doc.monster[2].name = 'Ｗ'.repeat(32);
     // A default evolution puts its thumbnail and dot beside the "Default evolution" label.
     doc.monster[1].defaultEvolutionId = 4;
   });
@@ -329,6 +331,18 @@ async function namedGraph(app) {
     assert.deepEqual(fit, { cut: false, underButton: false }, `the name of monster ${id}`);
     assert.ok(await app.exec(wordsWhole(selector)), `the name of monster ${id} breaks between words`);
   }
+  // A name that no size fits is cut at the foot of its box, not drawn over the sprite: nothing of
+  // it stands at the spot of its last line below the box.
+  const overflowing = await app.exec(
+    `const name = document.querySelector('.vexi-node[data-monster-id="2"] .node-name');
+     const box = name.getBoundingClientRect();
+     const range = document.createRange();
+     range.selectNodeContents(name);
+     const last = [...range.getClientRects()].at(-1);
+     const spot = document.elementsFromPoint(last.left + last.width / 2, (box.bottom + last.bottom) / 2);
+     return { overflows: last.bottom > box.bottom + 1, spotIsName: spot.includes(name) };`
+  );
+  assert.deepEqual(overflowing, { overflows: true, spotIsName: false }, 'the name no size fits');
   await zoomToNode(app, 'd:4');
   await shot(app, 'evolutions-long-names');
 
