@@ -40,7 +40,7 @@ const { Key, find, hasText, press, until } = await import('../../e2e/page.mjs');
 const { bigTreeColumns, eggRecord, openProjectFile, openSeededProject, stagedTree } = await import('../../e2e/seededProject.mjs');
 const { rosterProjects } = await import('../common/realisticProject.mjs');
 const { pageTimers } = await import('../common/pageTimers.mjs');
-const { webProcessMemory } = await import('../common/webProcess.mjs');
+const { webProcessCpu, webProcessMemory } = await import('../common/webProcess.mjs');
 const { sized } = await import('../common/smoke.mjs');
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? sized(3, 1));
@@ -209,6 +209,8 @@ async function framesHere(app, count = FRAMES) {
  * pointer first): brought there, then pressed, 20 moves of 12 px, released. Each pointer event
  * from the press on costs the time from the event (its own time stamp) until the frame after it
  * is painted (a task queued from that frame's callback runs after its style, layout and paint).
+ * Beside it, the processor time the web process spent from the press until the release's frame:
+ * its main thread, and all its threads with the renderer's.
  */
 async function pointerDrag(app, target) {
   const [x, y] = await inPage(
@@ -240,6 +242,7 @@ async function pointerDrag(app, target) {
      return null;`
   );
   const before = await app.exec(`return document.querySelector('.svelte-flow__viewport').style.transform`);
+  const processor = await webProcessCpu(app);
   let actions = app.driver.actions().press();
   for (let i = 0; i < 20; i++) actions = actions.move({ x: 12, y: 0, origin: 'pointer', duration: 16 });
   await actions.release().perform();
@@ -251,8 +254,9 @@ async function pointerDrag(app, target) {
      window.benchPointerStop();
      return { press: costs.pointerdown, moves: costs.pointermove, release: costs.pointerup, transform: document.querySelector('.svelte-flow__viewport').style.transform };`
   );
+  const used = await webProcessCpu(app);
   if (costs.press.length !== 1 || costs.release.length !== 1 || costs.moves.length === 0) throw new Error(`pointer events seen: ${JSON.stringify(costs)}`);
-  return { ...costs, moved: costs.transform !== before };
+  return { ...costs, moved: costs.transform !== before, mainCpu: used.main - processor.main, allCpu: used.all - processor.all };
 }
 
 /** Drills into a monster of the tree's third column, then clicks "+ Add evolution" and picks a target of the fourth. */
@@ -457,6 +461,8 @@ try {
         add(egg, `press ${target}`, drag.press);
         add(egg, `move ${target}`, drag.moves);
         add(egg, `release ${target}`, drag.release);
+        add(egg, `main thread ${target}`, drag.mainCpu);
+        add(egg, `all threads ${target}`, drag.allCpu);
       }
       step = `adding a link on egg ${egg}`;
       const { open, added } = await addEvolution(app, egg);
@@ -526,6 +532,8 @@ for (const [target, where] of [['pane', 'on an empty spot of the pane'], ['edge'
   line('  press', `press ${target}`, true);
   line('  each move', `move ${target}`, true);
   line('  release', `release ${target}`, true);
+  line('  the drag, main thread CPU', `main thread ${target}`);
+  line('  the drag, all threads CPU', `all threads ${target}`);
 }
 line('"+ Add evolution" to paint', 'add open');
 line('add a link to paint', 'add link');
