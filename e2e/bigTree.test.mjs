@@ -64,7 +64,7 @@ test('a tree of hundreds of members in one stage column is drawn within a bounde
   });
 });
 
-test('while a tree of nearly nine hundred members is first drawn the page handles a key press, and the tree ends drawn and fitted', async (t) => {
+test('while a tree of nearly nine hundred members is first drawn the page handles key presses as its nodes fill in and as its edges come, and the tree ends drawn and fitted', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   await withEvidence(app, 'evolutions-first-draw', async () => {
@@ -72,23 +72,28 @@ test('while a tree of nearly nine hundred members is first drawn the page handle
       doc.monster = stagedTree(doc, 0, bigTreeColumns.map((size, column) => (column === 0 ? size : size * 4))).monsters;
       doc.eggs = [eggRecord({ id: 0, name: 'Staged', hatchMonsterId: 0 })];
     });
-    // The page notes how many edges the view holds whenever a key's handler runs; a key is pressed
-    // again and again from the first edges on until the tree is drawn and fitted.
-    const drawn = `document.querySelectorAll('.evolution-graph .graph-edge').length`;
-    await app.exec(`window.drawnAtKey = []; window.addEventListener('keydown', () => window.drawnAtKey.push(${drawn}), true);`);
+    // The page notes what the view holds whenever a key's handler runs: its nodes, the monster
+    // nodes whose names are in, and its edges. A key is pressed again and again from the first
+    // nodes on until the tree is drawn and fitted.
+    const held = `['.svelte-flow__node', '.vexi-node .node-name', '.graph-edge'].map((part) => document.querySelectorAll('.evolution-graph ' + part).length)`;
+    await app.exec(`window.heldAtKey = []; window.addEventListener('keydown', () => window.heldAtKey.push(${held}), true);`);
     await tab(app, 'Evolutions');
-    let edges = 0;
     for (;;) {
-      const [count, fitted] = await app.exec(`return [${drawn}, document.querySelector('.evolution-graph')?.dataset.fitting === 'false']`);
-      edges = count;
-      if (count > 0 && fitted) break;
-      if (count > 0) await app.driver.actions().sendKeys(Key.SHIFT).perform();
+      const [nodes, fitted] = await app.exec(`return [${held}[0], document.querySelector('.evolution-graph')?.dataset.fitting === 'false']`);
+      if (nodes > 0 && fitted) break;
+      if (nodes > 0) await app.driver.actions().sendKeys(Key.SHIFT).perform();
       else await sleep(50);
     }
-    const counts = await app.exec('return window.drawnAtKey');
+    const [nodes, names, edges] = await app.exec(`return ${held}`);
+    const atKeys = await app.exec('return window.heldAtKey');
+    const seen = atKeys.map((counts) => counts.join('/')).join(', ') || 'no key pressed';
     assert.ok(
-      counts.some((count) => count > 0 && count < edges),
-      `no key was handled while the tree was drawn: the view held ${counts.join(', ') || 'no key pressed'} of ${edges} edges at the keys`
+      atKeys.some(([n, m]) => n === nodes && m < names),
+      `no key was handled while the nodes stood with some names not yet in: nodes/names/edges at the keys ${seen} of ${nodes}/${names}/${edges}`
+    );
+    assert.ok(
+      atKeys.some(([, , e]) => e > 0 && e < edges),
+      `no key was handled while the tree's edges were drawn: nodes/names/edges at the keys ${seen} of ${nodes}/${names}/${edges}`
     );
     await graphReady(app);
   });
