@@ -23,7 +23,17 @@ function seedRing(doc) {
   doc.eggs = [eggRecord({ id: 0, name: 'Ring', hatchMonsterId: 0 })];
 }
 
-test('a tree of hundreds of members in one stage column is drawn within a bounded memory, its edges in their saturated colours; all eggs build their rows in steps', async (t) => {
+// The page notes how many sidebar rows each change of the page adds, in window[name].
+const watchRowsAdded = (name, root) => `window.${name} = [];
+  new MutationObserver((records) => window.${name}.push(records.flatMap((r) => [...r.addedNodes]).reduce((rows, n) => rows + (n.matches?.('[role=option]') ? 1 : (n.querySelectorAll?.('[role=option]').length ?? 0)), 0)))
+    .observe(${root}, { childList: true, subtree: true });`;
+
+async function rowsAddedInSteps(app, name, all) {
+  const added = (await app.exec(`return window.${name}`)).filter((count) => count > 0);
+  assert.ok(added.length > 1 && Math.max(...added) < all, `the rows came in steps of ${added.join(', ')}`);
+}
+
+test('a tree of hundreds of members in one stage column is drawn within a bounded memory, its edges in their saturated colours; one egg and all eggs build their rows in steps', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   await withEvidence(app, 'evolutions-ring-tree', async () => {
@@ -32,6 +42,7 @@ test('a tree of hundreds of members in one stage column is drawn within a bounde
     let peak = before;
     const sampler = setInterval(() => webProcessMemory(app).then((bytes) => (peak = Math.max(peak, bytes))), 100);
     const held = `document.querySelectorAll('.evolution-graph .svelte-flow__node').length`;
+    await app.exec(watchRowsAdded('treeRowsAdded', 'document.body'));
     try {
       await tab(app, 'Evolutions');
       await until(app, `return ${held} === arguments[0]`, 'the whole tree', members + 1);
@@ -47,20 +58,18 @@ test('a tree of hundreds of members in one stage column is drawn within a bounde
       const channels = (stroke) => /color\\(srgb ([\\d.]+) ([\\d.]+) ([\\d.]+)\\)/.exec(stroke).slice(1).map((c) => Math.round(c * 255)).join();
       return [...new Set([...document.querySelectorAll('.evolution-graph .evo-edge .edge-stroke')].map((p) => channels(getComputedStyle(p).stroke)))];`);
     assert.deepEqual(strokes, ['42,103,165']);
+    await rowsAddedInSteps(app, 'treeRowsAdded', members);
 
     // All eggs: the sidebar's rows of the tree come in slices too, never all in one step, and the
     // graph is drawn again.
-    await app.exec(`window.rowsAdded = [];
-      new MutationObserver((records) => window.rowsAdded.push(records.flatMap((r) => [...r.addedNodes]).reduce((rows, n) => rows + (n.matches?.('[role=option]') ? 1 : (n.querySelectorAll?.('[role=option]').length ?? 0)), 0)))
-        .observe(document.querySelector('.evo-sidebar'), { childList: true, subtree: true });
+    await app.exec(`${watchRowsAdded('rowsAdded', `document.querySelector('.evo-sidebar')`)}
       const select = document.querySelector('#evo-egg-select');
       select.value = 'all';
       select.dispatchEvent(new Event('change', { bubbles: true }));`);
     await until(app, `return document.querySelectorAll('.evo-sidebar [role=option]').length === arguments[0]`, 'every row of all eggs', members);
     await until(app, `return ${held} === arguments[0]`, 'the whole tree under all eggs', members + 1);
     await graphReady(app);
-    const added = (await app.exec('return window.rowsAdded')).filter((count) => count > 0);
-    assert.ok(added.length > 1 && Math.max(...added) < members, `the rows came in steps of ${added.join(', ')}`);
+    await rowsAddedInSteps(app, 'rowsAdded', members);
   });
 });
 
