@@ -459,16 +459,8 @@ test('a drag of the Evolutions graph by the pointer turns the cursor of the pane
     }
   }));
 
-test('a right click on a link or a default evolution of the Evolutions graph opens its menu, whose row removes it', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  await withEvidence(app, 'evolutions-edge-menu', async () => {
-    await openSeededProject(app, 'Edge Menu Roster', (doc) => {
-      seedRoster(doc);
-      doc.monster[1].defaultEvolutionId = 4;
-    });
-    await tab(app, 'Evolutions');
-    await graphReady(app);
+test('a right click on a link or a default evolution of the Evolutions graph opens its menu, whose row removes it', (t) =>
+  onRosterGraph(t, 'Edge Menu Roster', 'evolutions-edge-menu', async (app) => {
     const edgeShown = (id) => app.exec(`return document.querySelector('.evolution-graph [data-id="' + arguments[0] + '"]') !== null`, id);
     for (const [id, row, kept] of [
       ['evo:0:1', 'Delete', 'evo:0:0'],
@@ -492,8 +484,10 @@ test('a right click on a link or a default evolution of the Evolutions graph ope
       await until(app, `return !document.querySelector('.evolution-graph [data-id="' + arguments[0] + '"]')`, `${id} removed`, id);
       assert.ok(await edgeShown(kept), `${kept} stays`);
     }
-  });
-});
+  }, (doc) => {
+    seedRoster(doc);
+    doc.monster[1].defaultEvolutionId = 4;
+  }));
 
 test('a link pointed at on the Evolutions graph fades the other links at once, not over the frames of a press or drag that follows', (t) =>
   onRosterGraph(t, 'Fade Roster', 'evolutions-hover-fade', async (app) => {
